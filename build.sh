@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Set-up, build, play and test on Debian 12.
+#   ./build.sh play   install what is missing, build, start the game
+#   ./build.sh test   install what is missing, build, run every test (also under sanitizers)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
+          libbenchmark-dev libsdl2-dev xvfb xauth)
+
+install_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return
+    fi
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+configure_and_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+jobs=$(nproc)
+
+case "${1:-}" in
+play)
+    install_packages
+    configure_and_build build
+    disc="$PWD/build/demo-disc"
+    mkdir -p "$disc/setup/game"
+    export ZIB_DRIVES="${ZIB_DRIVES:-Dureduvu Ro=$disc}"
+    exec build/game/zib "${@:2}"
+    ;;
+test)
+    install_packages
+    configure_and_build build -DZIB_WERROR=ON
+    xvfb-run -a ctest --test-dir build --output-on-failure -j "$jobs"
+    configure_and_build build-sanitize -DZIB_WERROR=ON -DZIB_SANITIZE=address,undefined -DZIB_BENCHMARKS=OFF
+    ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+    ;;
+*)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,132 @@
+#pragma once
+#include "platform/headless/script.h"
+#include "platform/services.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace plat::headless {
+
+// Thrown by Process::exitNow while exits are caught (the default), so that a test
+// sees the exit code. Not a std::exception: the engine's handlers must not catch it.
+struct ProcessExit {
+    int code = 0;
+};
+
+struct BoxRecord {
+    std::string text;       // code page 1251
+    std::string caption;    // code page 1251
+    Buttons buttons = Buttons::Ok;
+    BoxIcon icon = BoxIcon::None;
+    bool ownedByStageWindow = false;
+    Answer answer = Answer::Ok;
+};
+
+// Another copy of the program that holds a single-instance name.
+struct OtherInstance {
+    bool minimised = false;
+    int restores = 0;       // times its window was restored by a later copy
+};
+
+// A deterministic platform for tests and scripted runs. Constructing it installs
+// its services; destroying it uninstalls them. Every setting is a plain field.
+class Backend {
+public:
+    Backend();
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // Clock: virtual milliseconds. Each stage tick advances it by frameStep, each
+    // sleep by the time asked for.
+    Millis clockBase = 5000;
+    Millis frameStep = 16;
+    Millis elapsed = 0;                 // time since the run began
+    std::vector<Millis> sleeps;         // every sleep asked for
+    Millis now() const { return clockBase + elapsed; }
+    void advance(Millis ms);
+
+    // Process.
+    std::vector<std::string> arguments;
+    std::string programFolder = "/opt/zib";
+    std::string workingFolder = "/home/player";
+    std::vector<std::string> folderChanges;
+    bool applyFolderChanges = false;    // also change the real working folder
+    bool exitsThrow = true;             // exitNow throws ProcessExit instead of ending
+    std::vector<int> exits;
+
+    // Single instance: names held by other copies, and names this copy claimed.
+    std::map<std::string, OtherInstance> otherInstances;
+    std::set<std::string> claimed;
+
+    // Drives: each scan takes the next entry; the last entry stays.
+    std::deque<std::vector<Drive>> driveScans;
+    int driveScanCount = 0;
+
+    // Window.
+    bool failRegisterClass = false;
+    bool failCreateWindow = false;
+    bool windowExists = false;
+    bool windowShown = false;
+    bool activateOnShow = true;         // showing the window activates the program
+    std::string windowTitle;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int windowsCreated = 0;
+    int windowsDestroyed = 0;
+
+    // Events. Scheduled events become due at their time; queued ones are due now.
+    // With runLimit set, a Quit is queued once the run has lasted that long. When
+    // the program waits with nothing left to come, a Quit is queued so that a
+    // scripted run always ends. Pointer events taken get their position clamped to
+    // the window and Shift, Ctrl and the left button from the keys and buttons held.
+    void queue(const Event& event);
+    void schedule(Millis at, const Event& event);
+    void load(const Script& script);
+    Millis runLimit = 0;
+    std::set<int> keysHeld;
+    bool leftButton = false;
+    int pointerX = 0;
+    int pointerY = 0;
+    int waits = 0;
+
+    // Message boxes: answers in order; a box without one gets the safe answer.
+    std::deque<Answer> answers;
+    std::vector<BoxRecord> boxes;
+    bool echoBoxes = false;             // write each box to standard error (UTF-8)
+
+    // Debug output.
+    std::vector<std::string> debugOutput;   // each piece written
+    bool echoDebug = false;                 // also write it to standard error
+    std::uint32_t lastErrorCode = 0;
+    std::map<std::uint32_t, std::string> errorTexts;
+    // All debug output joined.
+    std::string debugText() const;
+
+    // Events still pending (queued or scheduled), for tests.
+    std::size_t pendingEvents() const;
+
+private:
+    struct Services;
+    std::unique_ptr<Services> services_;
+    friend struct Services;
+
+    struct Pending {
+        Millis at;
+        std::uint64_t order;
+        Event event;
+    };
+    std::vector<Pending> pending_;
+    std::uint64_t nextOrder_ = 0;
+    Millis limitQuitFor_ = 0;   // the run limit whose Quit has been queued
+
+    bool takeDue(Event& event);
+    void clampPointer(Event& event) const;
+};
+
+} // namespace plat::headless

@@ -1,0 +1,39 @@
+#pragma once
+#include "platform/clock.h"
+#include "platform/debug.h"
+#include "platform/dialogs.h"
+#include "platform/drives.h"
+#include "platform/instance.h"
+#include "platform/process.h"
+#include "platform/window.h"
+
+namespace plat {
+
+// The platform services in use. A backend fills this in and installs it before
+// the engine runs; the engine reaches the operating system only through it.
+struct Services {
+    Clock* clock = nullptr;
+    Process* process = nullptr;
+    SingleInstance* instance = nullptr;
+    DriveTable* drives = nullptr;
+    Window* window = nullptr;
+    Events* events = nullptr;
+    Dialogs* dialogs = nullptr;
+    Debug* debug = nullptr;
+};
+
+void install(const Services& services);
+void uninstall();
+bool installed();
+
+// Each aborts with a message when no backend has been installed.
+Clock& clock();
+Process& process();
+SingleInstance& instance();
+DriveTable& drives();
+Window& window();
+Events& events();
+Dialogs& dialogs();
+Debug& debug();
+
+} // namespace plat

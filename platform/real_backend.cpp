@@ -1,0 +1,61 @@
+#include "platform/real/backend.h"
+
+#include "platform/real/posix.h"
+#include "platform/sdl/dialogs.h"
+#include "platform/sdl/window.h"
+#include "platform/services.h"
+
+#include <cstdio>
+
+namespace plat::real {
+
+struct Backend::Parts {
+    StderrDebug debug;
+    MonotonicClock clock;
+    PosixProcess process;
+    MountedDrives drives;
+    SdlWindow window;
+    SdlDialogs dialogs;
+    // Last, so that its listener thread stops before the window goes.
+    LockFileInstance instance;
+
+    Parts(int argc, char** argv)
+        : process(argc, argv, debug)
+        , window(debug)
+        , dialogs(window)
+        , instance(debug, [this] { window.requestRestore(); })
+    {
+    }
+};
+
+Backend::Backend(int argc, char** argv)
+{
+    // Only the event queue now: video starts with the window, so that the program runs
+    // up to its window (and shows its boxes on standard error) without a display.
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "\nSDL: %s\n", SDL_GetError());
+    }
+    parts_ = std::make_unique<Parts>(argc, argv);
+    Services services;
+    services.clock = &parts_->clock;
+    services.process = &parts_->process;
+    services.instance = &parts_->instance;
+    services.drives = &parts_->drives;
+    services.window = &parts_->window;
+    services.events = &parts_->window;
+    services.dialogs = &parts_->dialogs;
+    services.debug = &parts_->debug;
+    install(services);
+}
+
+Backend::~Backend()
+{
+    uninstall();
+    parts_.reset();
+    SDL_Quit();
+}
+
+SDL_Window* Backend::sdlWindow() const { return parts_->window.handle(); }
+SDL_Renderer* Backend::sdlRenderer() const { return parts_->window.renderer(); }
+
+} // namespace plat::real

@@ -1,0 +1,140 @@
+#include "platform/real/posix.h"
+
+#include "scoped_env.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace plat::real {
+namespace {
+
+TEST(InstanceKey, IsTheHexOfTheNameBytes)
+{
+    struct Case {
+        const char* name;
+        std::string_view instance;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"empty name", "", "zib-"},
+        {"ascii", "AB z", "zib-4142207a"},
+        {"code page 1251 bytes", "\xC7\xE8\xE1", "zib-c7e8e1"},
+        {"zero byte", std::string_view("a\0b", 3), "zib-610062"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(instanceKey(c.instance), c.key) << c.name;
+    }
+}
+
+// Counts restore requests so that a test can wait for one.
+struct RestoreCounter {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+
+    void add()
+    {
+        std::lock_guard lock(mutex);
+        ++count;
+        changed.notify_all();
+    }
+    // Waits for the count to reach n; the limit only keeps a broken build from hanging.
+    bool reaches(int n)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return count >= n; });
+    }
+};
+
+class LockFileInstanceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zib-instance-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        runtime_.emplace("XDG_RUNTIME_DIR", folder_.c_str());
+    }
+    void TearDown() override
+    {
+        runtime_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+    // Names differ per process, since the sockets are shared by all processes of a user.
+    std::string name(const char* base) const { return std::string(base) + "-" + std::to_string(getpid()); }
+
+    std::string folder_;
+    std::optional<ScopedEnv> runtime_;
+    StderrDebug debug_;
+    RestoreCounter restores_;
+};
+
+TEST_F(LockFileInstanceTest, SecondClaimOfANameFailsOthersSucceed)
+{
+    LockFileInstance first(debug_, {});
+    LockFileInstance second(debug_, {});
+    EXPECT_TRUE(first.claim(name("stage")));
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + instanceKey(name("stage")) + ".lock"));
+    EXPECT_FALSE(second.claim(name("stage")));
+    EXPECT_FALSE(first.claim(name("stage")));
+    EXPECT_TRUE(second.claim(name("other stage")));
+}
+
+TEST_F(LockFileInstanceTest, ClaimOutlivesItsObject)
+{
+    {
+        LockFileInstance first(debug_, {});
+        ASSERT_TRUE(first.claim(name("stage")));
+    }
+    LockFileInstance later(debug_, {});
+    EXPECT_FALSE(later.claim(name("stage")));
+}
+
+TEST_F(LockFileInstanceTest, LockGoesToTmpWithoutARuntimeFolder)
+{
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+    LockFileInstance first(debug_, {});
+    ASSERT_TRUE(first.claim(name("tmp stage")));
+    const std::string path = "/tmp/" + instanceKey(name("tmp stage")) + ".lock";
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+}
+
+TEST_F(LockFileInstanceTest, RestoreRequestReachesTheHolder)
+{
+    LockFileInstance holder(debug_, [this] { restores_.add(); });
+    LockFileInstance later(debug_, {});
+    ASSERT_TRUE(holder.claim(name("stage")));
+    ASSERT_FALSE(later.claim(name("stage")));
+    EXPECT_TRUE(later.askToRestore(name("stage")));
+    EXPECT_TRUE(restores_.reaches(1));
+    EXPECT_TRUE(later.askToRestore(name("stage")));
+    EXPECT_TRUE(restores_.reaches(2));
+}
+
+TEST_F(LockFileInstanceTest, RestoreFailsWithoutAHolder)
+{
+    LockFileInstance later(debug_, {});
+    EXPECT_FALSE(later.askToRestore(name("nobody")));
+    EXPECT_NE(debug_.lastError(), 0u);
+}
+
+TEST_F(LockFileInstanceTest, HolderStopsListeningWhenDestroyed)
+{
+    LockFileInstance later(debug_, {});
+    {
+        LockFileInstance holder(debug_, [this] { restores_.add(); });
+        ASSERT_TRUE(holder.claim(name("stage")));
+    }
+    EXPECT_FALSE(later.askToRestore(name("stage")));
+}
+
+} // namespace
+} // namespace plat::real
