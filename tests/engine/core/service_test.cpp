@@ -78,7 +78,14 @@ TEST_F(ServiceTest, ManagersSortByPriorityKeepingConstructionOrderOfTies)
     TestManager d("D", 10000);
     TestManager e("E", 0);
     TestManager f("F", -10000);
-    EXPECT_EQ(listNames(Ombrel::managerList()), (std::vector<std::string>{"F", "B", "A", "C", "E", "D"}));
+    // The engine's own managers (Task, Scene, ...) are registered too; only these count here.
+    std::vector<std::string> names;
+    for (Kestrum::Node* node = Ombrel::managerList().firstChild; node != nullptr; node = node->next) {
+        if (auto* manager = dynamic_cast<TestManager*>(static_cast<Kestrum::Object*>(node->payload))) {
+            names.emplace_back(manager->name());
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"F", "B", "A", "C", "E", "D"}));
 
     Ombrel::Stage stage("S", "X", "", 640, 480);
     stage.tick();
