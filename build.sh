@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libsdl2-dev xvfb xauth)
+          libbenchmark-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev libpng-dev)
 
 install_packages() {
     local missing=()
@@ -49,6 +49,20 @@ test)
     xvfb-run -a ctest --test-dir build --output-on-failure -j "$jobs"
     configure_and_build build-sanitize -DZIB_WERROR=ON -DZIB_SANITIZE=address,undefined -DZIB_BENCHMARKS=OFF
     ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+    # The archive loader threads under ThreadSanitizer (without -Werror: GCC warns
+    # falsely under -fsanitize=thread).
+    cmake -S . -B build-tsan -G Ninja -DZIB_SANITIZE=thread -DZIB_BENCHMARKS=OFF -DZIB_REAL_BACKEND=OFF >/dev/null
+    cmake --build build-tsan --target resources_tests --parallel "$jobs"
+    ctest --test-dir build-tsan -R '^(ByteReader|Resource|Ras|Thread)' --output-on-failure -j "$jobs"
+    # Each fuzz target on its seed corpus for a bounded time; new inputs go to build-fuzz.
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZIB_FUZZ=ON -DBUILD_TESTING=OFF \
+        -DZIB_REAL_BACKEND=OFF -DZIB_BENCHMARKS=OFF >/dev/null
+    cmake --build build-fuzz --target fuzz_targets --parallel "$jobs"
+    for corpus in fuzz/corpus/*/; do
+        name=$(basename "$corpus")
+        mkdir -p "build-fuzz/corpus/$name"
+        "build-fuzz/fuzz/${name}_fuzz" -max_total_time=30 -print_final_stats=1 "build-fuzz/corpus/$name" "$corpus"
+    done
     ;;
 *)
     echo "usage: $0 play|test" >&2

@@ -1,7 +1,9 @@
 #include "platform/real/backend.h"
 
 #include "platform/real/posix.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/dialogs.h"
+#include "platform/sdl/display.h"
 #include "platform/sdl/window.h"
 #include "platform/services.h"
 
@@ -16,6 +18,10 @@ struct Backend::Parts {
     MountedDrives drives;
     SdlWindow window;
     SdlDialogs dialogs;
+    SdlAudio audio;
+    // After the window: its texture goes before the window's renderer.
+    SdlDisplay display;
+    std::unique_ptr<FileSystem> files = makePosixFileSystem();
     // Last, so that its listener thread stops before the window goes.
     LockFileInstance instance;
 
@@ -23,6 +29,8 @@ struct Backend::Parts {
         : process(argc, argv, debug)
         , window(debug)
         , dialogs(window)
+        , audio(debug)
+        , display(window, debug)
         , instance(debug, [this] { window.requestRestore(); })
     {
     }
@@ -45,6 +53,9 @@ Backend::Backend(int argc, char** argv)
     services.events = &parts_->window;
     services.dialogs = &parts_->dialogs;
     services.debug = &parts_->debug;
+    services.files = parts_->files.get();
+    services.audio = &parts_->audio;
+    services.display = &parts_->display;
     install(services);
 }
 

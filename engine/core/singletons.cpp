@@ -28,6 +28,9 @@ struct ManagerSlot {
     }
 };
 
+// "Screen", -10000: the screen manager lives in zib_graphics (screen.cpp).
+void buildScreenManager() __attribute__((weak));
+ManagerSlot screenManagerSlot(buildScreenManager);
 // "Ras", 0: the archive manager lives in zib_resources (ras.cpp).
 void buildRasManager() __attribute__((weak));
 ManagerSlot rasManagerSlot(buildRasManager);

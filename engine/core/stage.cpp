@@ -271,6 +271,8 @@ float framesPerSecond() { return fpsValue; }
 void onActivateApp(bool active)
 {
     appActive = active;
+    // The sound output holds while the program is inactive, as the engine clock does.
+    plat::audio().setPaused(!active);
     if (!active) {
         inactiveSince = engineClock();
     } else if (inactiveSince != 0) {

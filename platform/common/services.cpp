@@ -32,5 +32,8 @@ Window& window() { return need(current.window, "window"); }
 Events& events() { return need(current.events, "events"); }
 Dialogs& dialogs() { return need(current.dialogs, "dialogs"); }
 Debug& debug() { return need(current.debug, "debug"); }
+FileSystem& files() { return need(current.files, "file system"); }
+Audio& audio() { return need(current.audio, "audio"); }
+Display& display() { return need(current.display, "display"); }
 
 } // namespace plat

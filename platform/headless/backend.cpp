@@ -11,8 +11,9 @@
 namespace plat::headless {
 
 struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Window, Events, Dialogs, Debug {
-    explicit Services(Backend& owner) : b(owner) {}
+    explicit Services(Backend& owner) : b(owner), files(makePosixFileSystem(&owner.fileFaults)) {}
     Backend& b;
+    std::unique_ptr<FileSystem> files;
 
     // Clock
     Millis milliseconds() override { return b.now(); }
@@ -241,6 +242,9 @@ Backend::Backend() : services_(std::make_unique<Services>(*this))
     s.events = services_.get();
     s.dialogs = services_.get();
     s.debug = services_.get();
+    s.files = services_->files.get();
+    s.audio = &audio;
+    s.display = &display;
     install(s);
 }
 
@@ -261,6 +265,7 @@ void Backend::load(const Script& script)
         schedule(e.at, e.event);
     }
     answers.insert(answers.end(), script.answers.begin(), script.answers.end());
+    display.screenshots.insert(display.screenshots.end(), script.screenshots.begin(), script.screenshots.end());
 }
 
 std::string Backend::debugText() const

@@ -69,6 +69,9 @@ bool configureForProgram(Backend& backend, int argc, char** argv, std::string& e
         error = "ZIB_CLOCK_BASE must not be 0";
         return false;
     }
+    const char* audioOut = std::getenv("ZIB_AUDIO_OUT");
+    backend.audio.outputFile = audioOut != nullptr ? audioOut : "";
+    backend.audio.capture = !backend.audio.outputFile.empty();
     if (const char* drives = std::getenv("ZIB_DRIVES"); drives != nullptr) {
         backend.driveScans.push_back(parseDriveList(drives));
     }

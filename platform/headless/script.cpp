@@ -179,6 +179,11 @@ bool parseScript(std::string_view text, Script& script, std::string& error)
             add(EventKind::Destroyed);
         } else if (command == "quit") {
             add(EventKind::Quit);
+        } else if (command == "screenshot") {
+            if (w.size() != 3) {
+                return fail("expected: screenshot FILE.png");
+            }
+            script.screenshots.push_back(Screenshot{static_cast<Millis>(at), std::string(w[2])});
         } else {
             return fail("unknown command");
         }

@@ -1,8 +1,11 @@
 #pragma once
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/dialogs.h"
+#include "platform/display.h"
 #include "platform/drives.h"
+#include "platform/file_system.h"
 #include "platform/instance.h"
 #include "platform/process.h"
 #include "platform/window.h"
@@ -20,6 +23,9 @@ struct Services {
     Events* events = nullptr;
     Dialogs* dialogs = nullptr;
     Debug* debug = nullptr;
+    FileSystem* files = nullptr;
+    Audio* audio = nullptr;
+    Display* display = nullptr;
 };
 
 void install(const Services& services);
@@ -35,5 +41,8 @@ Window& window();
 Events& events();
 Dialogs& dialogs();
 Debug& debug();
+FileSystem& files();
+Audio& audio();
+Display& display();
 
 } // namespace plat

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/headless/audio.h"
+#include "platform/headless/display.h"
 #include "platform/headless/script.h"
 #include "platform/services.h"
 
@@ -107,6 +109,16 @@ public:
     std::map<std::uint32_t, std::string> errorTexts;
     // All debug output joined.
     std::string debugText() const;
+
+    // Files are the real ones (tests use temporary folders); writes meet these faults.
+    WriteFaults fileFaults;
+
+    // Sound output on the virtual clock, with the mixed output captured.
+    HeadlessAudio audio{[this] { return now(); }};
+
+    // The display: surfaces in memory, faults on request, presented frames kept;
+    // screenshot times count from the start of the run.
+    HeadlessDisplay display{[this] { return elapsed; }};
 
     // Events still pending (queued or scheduled), for tests.
     std::size_t pendingEvents() const;

@@ -13,6 +13,7 @@ namespace plat::headless {
 //   ZIB_FRAME_MS  the frame step (default 16)
 //   ZIB_DRIVES    folders that stand for discs, "LABEL=FOLDER;..."
 //   ZIB_CLOCK_BASE  the clock's reading at the start (default 5000)
+//   ZIB_AUDIO_OUT   WAV file for the mixed sound output, written when the device closes
 // False with error set when a setting is bad.
 bool configureForProgram(Backend& backend, int argc, char** argv, std::string& error);
 

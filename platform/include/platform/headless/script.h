@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/headless/display.h"
 #include "platform/window.h"
 
 #include <string>
@@ -15,11 +16,13 @@ struct TimedEvent {
     Event event;
 };
 
-// The input of a scripted run: timed window events and the answers to message
-// boxes in the order the boxes appear. The text format is in docs/headless-script.md.
+// The input of a scripted run: timed window events, the answers to message
+// boxes in the order the boxes appear, and the screenshots to take. The text
+// format is in docs/headless-script.md.
 struct Script {
     std::vector<TimedEvent> events;
     std::vector<Answer> answers;
+    std::vector<Screenshot> screenshots;
 };
 
 // Parses a script; on failure returns false with error naming the line.

@@ -1,0 +1,117 @@
+// translatePath of a path whose folders are cached, beside a plain stat() of the
+// Linux path it gives, measured in the same run: compare each Files benchmark with
+// the Reference one below it.
+#include "engine/files/file.h"
+
+#include <platform/file_system.h>
+#include <platform/services.h>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+class QuietDebug final : public plat::Debug {
+public:
+    void output(std::string_view) override {}
+    std::uint32_t lastError() override { return 0; }
+    void setLastError(std::uint32_t) override {}
+    std::string errorText(std::uint32_t) override { return {}; }
+};
+
+// An installation folder with assets in mixed case, the working folder while the
+// benchmarks run.
+class Installation {
+public:
+    Installation()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zib-files-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        folder_ = pattern;
+        for (const char* file : {"audio/vo4aMD_001.wv6", "audio/vo4amd_002.wv6",
+                                 "Activities/LunchRoom/Audio/vo4cLR_017.wv6"}) {
+            std::filesystem::create_directories((folder_ / file).parent_path());
+            std::ofstream(folder_ / file) << "x";
+        }
+        for (int i = 0; i < 500; ++i) {
+            std::ofstream(folder_ / "audio" / ("fx00SN_" + std::to_string(i) + ".wv6")) << "x";
+        }
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        services_.debug = &debug_;
+        services_.files = files_.get();
+        plat::install(services_);
+    }
+    ~Installation()
+    {
+        plat::uninstall();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path previous_;
+    QuietDebug debug_;
+    std::unique_ptr<plat::FileSystem> files_ = plat::makePosixFileSystem();
+    plat::Services services_;
+};
+
+Installation& installation()
+{
+    static Installation tree;
+    return tree;
+}
+
+void translate(benchmark::State& state, const char* path)
+{
+    installation();
+    Ombrel::translatePath(path);
+    for (auto _ : state) {
+        std::string linux = Ombrel::translatePath(path);
+        benchmark::DoNotOptimize(linux.data());
+    }
+}
+
+void statOf(benchmark::State& state, const char* path)
+{
+    installation();
+    const std::string linux = Ombrel::translatePath(path);
+    struct stat st {};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(::stat(linux.c_str(), &st));
+    }
+}
+
+void FilesTranslateTwoComponents(benchmark::State& state) { translate(state, "AUDIO\\VO4AMD_001.WV6"); }
+BENCHMARK(FilesTranslateTwoComponents);
+
+void ReferenceStatTwoComponents(benchmark::State& state) { statOf(state, "AUDIO\\VO4AMD_001.WV6"); }
+BENCHMARK(ReferenceStatTwoComponents);
+
+void FilesTranslateFourComponents(benchmark::State& state)
+{
+    translate(state, "activities\\lunchroom\\audio\\VO4CLR_017.wv6");
+}
+BENCHMARK(FilesTranslateFourComponents);
+
+void ReferenceStatFourComponents(benchmark::State& state)
+{
+    statOf(state, "activities\\lunchroom\\audio\\VO4CLR_017.wv6");
+}
+BENCHMARK(ReferenceStatFourComponents);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,348 @@
+#include "engine/files/database.h"
+
+#include "engine/core/debug.h"
+#include "engine/core/stage.h"
+#include "engine/files/des.h"
+#include "engine/files/file.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Ombrel {
+namespace {
+
+// The first line-end byte at or after p, or the text's terminating zero.
+const char* lineEnd(const char* p)
+{
+    while (*p != 0 && *p != '\r' && *p != '\n') {
+        ++p;
+    }
+    return p;
+}
+
+// Past the line end at end: CR LF, LF alone or CR alone.
+const char* pastLineEnd(const char* end)
+{
+    if (*end == '\r') {
+        return end[1] == '\n' ? end + 2 : end + 1;
+    }
+    return *end == '\n' ? end + 1 : end;
+}
+
+Kestrum::String bytes(const char* from, const char* to) { return {static_cast<int>(to - from), from}; }
+
+struct SyntaxError {
+    int line;
+    const char* message;
+};
+
+// Reads topics and their entries; throws SyntaxError.
+class Parser {
+public:
+    Parser(const char* text, Kestrum::Node& root) : p_(text), root_(root) {}
+
+    void run()
+    {
+        while (*p_ != 0) {
+            if (!readTopic()) {
+                return;
+            }
+        }
+    }
+
+private:
+    bool readTopic()
+    {
+        const bool flagged = *p_ == '\\';
+        if (flagged) {
+            ++p_;
+        }
+        // Text before the header is the topic's value, kept as it is.
+        const char* valueStart = p_;
+        int valueLines = 0;
+        while (*p_ != '[') {
+            const char* end = lineEnd(p_);
+            if (*end == 0) {
+                return false;
+            }
+            p_ = pastLineEnd(end);
+            ++valueLines;
+        }
+        const Kestrum::String value = bytes(valueStart, p_);
+        line_ += valueLines;
+
+        const char* end = lineEnd(p_);
+        const void* close = std::memchr(p_, ']', static_cast<std::size_t>(end - p_));
+        if (close == nullptr) {
+            throw SyntaxError{line_ + 1, "topic missing ]"};
+        }
+        const Kestrum::String name = bytes(p_ + 1, static_cast<const char*>(close));
+        Kestrum::Node* topic = root_.addNamedChild(nullptr, name.chars());
+        topic->flag = flagged ? 1 : 0;
+        topic->value() = value;
+        p_ = pastLineEnd(end);
+        ++line_;
+        readEntries(topic);
+        return true;
+    }
+
+    void readEntries(Kestrum::Node* topic)
+    {
+        int level = 0;
+        Kestrum::Node* last = topic;
+        Kestrum::Node* parent = topic;
+        while (*p_ != 0) {
+            const char* end = lineEnd(p_);
+            if (end == p_) {
+                p_ = pastLineEnd(end);
+                ++line_;
+                return;
+            }
+            const char* q = p_;
+            const bool flagged = *q == '\\';
+            if (flagged) {
+                ++q;
+            }
+            int depth = 0;
+            while (q < end && *q == '\t') {
+                ++depth;
+                ++q;
+            }
+            // An indented line ending in a tab is no entry: it starts the next topic's text.
+            if (depth >= 1 && end[-1] == '\t') {
+                return;
+            }
+
+            Kestrum::Node* target = parent;
+            if (depth == level + 1) {
+                target = last;
+                parent = last;
+                level = depth;
+            } else if (depth > level + 1) {
+                throw SyntaxError{line_ + 1, "over nested"};
+            } else if (depth < level) {
+                // Never above the topic, whatever the indentation of its first entry.
+                for (int up = level - depth; up > 0 && target != topic; --up) {
+                    target = target->parent;
+                }
+                parent = target;
+                level = depth;
+            }
+
+            const char* equals = static_cast<const char*>(std::memchr(q, '=', static_cast<std::size_t>(end - q)));
+            const Kestrum::String name = bytes(q, equals != nullptr ? equals : end);
+            Kestrum::Node* entry = target->addNamedChild(nullptr, name.chars());
+            entry->flag = flagged ? 1 : 0;
+            if (equals != nullptr) {
+                entry->value() = bytes(equals + 1, end);
+            }
+            last = entry;
+            p_ = pastLineEnd(end);
+            ++line_;
+        }
+    }
+
+    const char* p_;
+    Kestrum::Node& root_;
+    int line_ = 0;      // lines passed
+};
+
+void writeEntry(const Kestrum::Node& node, int depth, std::string& out)
+{
+    if (node.flag != 0) {
+        out += '\\';
+    }
+    out.append(static_cast<std::size_t>(depth), '\t');
+    out += node.name();
+    if (node.payload != nullptr && node.payload->value().length() > 0) {
+        out += '=';
+        out += node.payload->value().chars();
+    }
+    out += "\r\n";
+    for (const Kestrum::Node* child = node.firstChild; child != nullptr; child = child->next) {
+        writeEntry(*child, depth + 1, out);
+    }
+}
+
+LoadResult failed(LoadStatus status)
+{
+    LoadResult result;
+    result.status = status;
+    return result;
+}
+
+} // namespace
+
+Kestrum::Node& databaseList()
+{
+    static Kestrum::Node list;
+    return list;
+}
+
+Database::Database(const char* name, const char* extension) : Kestrum::Object(name), extension_(extension) {}
+
+Database* Database::open(const char* name, const char* extension)
+{
+    Kestrum::Node& list = databaseList();
+    for (Kestrum::Node* entry = list.firstChild; entry != nullptr; entry = entry->next) {
+        auto* database = dynamic_cast<Database*>(entry->payload);
+        if (database != nullptr && Kestrum::compareNoCase(database->name(), name) == 0
+            && database->extension_.compareNoCase(extension) == 0) {
+            return database;
+        }
+    }
+    auto* database = new Database(name, extension);
+    database->root_ = list.addChild(nullptr, database);
+    return database;
+}
+
+const char* Database::setDirectory(const char* folder)
+{
+    subDirectory_.assign(folder);
+    return subDirectory_.chars();
+}
+
+const char* Database::path(const char* folder, const char* name, const char* extension)
+{
+    Kestrum::String built(folder != nullptr ? folder : subDirectory_.chars());
+    if (built.length() > 0 && !fileExists(built.chars())) {
+        makeDir(built.chars());
+    }
+    if (name != nullptr && name[0] != 0) {
+        if (built.length() > 0) {
+            built.append("\\");
+        }
+        built.append(name);
+    }
+    if (extension != nullptr && extension[0] != 0) {
+        built.append(".");
+        built.append(extension);
+        extension_.assign(extension);
+    }
+    path_ = built;
+    return path_.chars();
+}
+
+bool Database::load()
+{
+    const LoadResult result = tryLoad();
+    if (result.status == LoadStatus::syntaxError) {
+        fatal("%s", result.message.chars());
+    }
+    return result.ok();
+}
+
+LoadResult Database::tryLoad()
+{
+    clear();
+    Kestrum::String source(path(nullptr, name(), extension_.chars()));
+    int n = fileSize(source.chars());
+    if (n == 0 && fileDiscRoot.length() > 0) {
+        Kestrum::String onDisc(fileDiscRoot);
+        onDisc.append(source.chars());
+        source = onDisc;
+        n = fileSize(source.chars());
+    }
+    if (n == 0) {
+        LoadResult result = failed(LoadStatus::missing);
+        result.message.format("Database %s: no file %s", name(), source.chars());
+        return result;
+    }
+    if (n > maxWholeFileSize) {
+        LoadResult result = failed(LoadStatus::tooLarge);
+        result.message.format("Database %s: %s is larger than %d bytes", name(), source.chars(), maxWholeFileSize);
+        debugPrint("%s", result.message.chars());
+        return result;
+    }
+    // Read from exactly the file whose size was taken.
+    std::vector<char> text(static_cast<std::size_t>(n) + 1, 0);
+    if (!readWholeFile(source.chars(), text.data(), n, false)) {
+        LoadResult result = failed(LoadStatus::unreadable);
+        result.message.format("Database %s: cannot read %s", name(), source.chars());
+        return result;
+    }
+    if (key.length() > 0) {
+        const std::vector<unsigned char> plain = desDecrypt(key.chars(), text.data(), static_cast<std::size_t>(n));
+        text.assign(plain.begin(), plain.end());
+        text.push_back(0);
+    }
+    LoadResult result = tryParse(text.data());
+    loaded_ = result.ok();
+    return result;
+}
+
+bool Database::save()
+{
+    Kestrum::String text;
+    serialize(text);
+    const Kestrum::String target(path(nullptr, name(), extension_.chars()));
+    if (key.length() > 0) {
+        const std::vector<unsigned char> sealed
+            = desEncrypt(key.chars(), text.chars(), static_cast<std::size_t>(text.length()) + 1);
+        return writeWholeFile(target.chars(), sealed.data(), static_cast<int>(sealed.size()));
+    }
+    return writeWholeFile(target.chars(), text.chars(), text.length());
+}
+
+void Database::clear()
+{
+    root_->clear();
+    loaded_ = false;
+}
+
+Kestrum::Node* Database::topic(const char* name)
+{
+    if (name == nullptr) {
+        return root_;
+    }
+    Kestrum::Node* found = root_->find(name);
+    return found != nullptr ? found : root_->addNamedChild(nullptr, name);
+}
+
+void Database::serialize(Kestrum::String& out)
+{
+    std::string text;
+    for (const Kestrum::Node* topic = root_->firstChild; topic != nullptr; topic = topic->next) {
+        if (topic->payload != nullptr) {
+            Kestrum::String value(topic->payload->value());
+            if (value.trim(0) > 0) {
+                text += value.chars();
+                text += "\r\n";
+            }
+        }
+        text += '[';
+        text += topic->name();
+        text += "]\r\n";
+        for (const Kestrum::Node* entry = topic->firstChild; entry != nullptr; entry = entry->next) {
+            writeEntry(*entry, 0, text);
+        }
+        text += "\r\n";
+    }
+    out.assign(text.c_str());
+}
+
+void Database::parse(const char* text)
+{
+    const LoadResult result = tryParse(text);
+    if (result.status == LoadStatus::syntaxError) {
+        fatal("%s", result.message.chars());
+    }
+}
+
+LoadResult Database::tryParse(const char* text)
+{
+    root_->clear();
+    LoadResult result;
+    try {
+        Parser(text != nullptr ? text : "", *root_).run();
+    } catch (const SyntaxError& error) {
+        root_->clear();
+        result.status = LoadStatus::syntaxError;
+        result.line = error.line;
+        result.message.format("Database %s error line %d: %s", name(), error.line, error.message);
+    }
+    return result;
+}
+
+} // namespace Ombrel

@@ -1,0 +1,116 @@
+// The archive and record readers on arbitrary bytes: an archive (or a single
+// record file of each type) is loaded or refused with a fatal error, and what
+// loads can then be walked as the blitter walks it, trusting the parse, without
+// a read outside its record; alpha maps merge into their pictures.
+#include "engine/resources/alpha.h"
+#include "engine/resources/palette.h"
+#include "engine/resources/pixelmap.h"
+#include "engine/resources/ras_load.h"
+
+#include <platform/headless/backend.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Every pixel byte of a parsed picture, read with no checks of its own: the
+// parse has promised that the rows lie within dataSize.
+unsigned walk(const Ombrel::Pixelmap& map)
+{
+    const std::uint8_t* p = map.data;
+    const std::uint8_t* end = map.data + map.dataSize;
+    const auto bytes = static_cast<std::size_t>(map.bytesPerPixel());
+    unsigned sum = 0;
+    const auto count = [&p, &map] {
+        int c = *p++;
+        if (map.kind() == Ombrel::codingRunLength16 && c == 255) {
+            c = p[0] | p[1] << 8;
+            p += 2;
+        }
+        return c;
+    };
+    switch (map.kind()) {
+    case Ombrel::codingRaw:
+        for (; p < end; ++p) {
+            sum += *p;
+        }
+        break;
+    case Ombrel::codingRunLength:
+    case Ombrel::codingRunLength16:
+        for (int y = 0; y < map.height && map.width > 0; ++y) {
+            for (int x = 0; x < map.width;) {
+                x += count();
+                if (x >= map.width) {
+                    break;
+                }
+                const int run = count();
+                for (std::size_t i = 0; i < static_cast<std::size_t>(run) * bytes; ++i) {
+                    sum += *p++;
+                }
+                x += run;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    if (p > end) {
+        std::abort();
+    }
+    return sum;
+}
+
+void exercise(Ombrel::RasLoad& load)
+{
+    Ombrel::Pixelmap* picture = nullptr;
+    for (Ombrel::Resource* resource : load.resources) {
+        if (auto* palette = dynamic_cast<Ombrel::Palette*>(resource)) {
+            volatile std::uint32_t last = palette->colours[Ombrel::Palette::entries - 1].value;
+            (void)last;
+        } else if (auto* alpha = dynamic_cast<Ombrel::Alpha*>(resource)) {
+            // A merge decodes a plane of the alpha map's size; keep it small.
+            if (picture != nullptr
+                && static_cast<std::int64_t>(alpha->width) * alpha->height <= (1 << 20)) {
+                alpha->pixelmap = picture;
+                Ombrel::mergeAlpha(alpha);
+            }
+        } else if (auto* map = dynamic_cast<Ombrel::Pixelmap*>(resource)) {
+            volatile unsigned sum = walk(*map);
+            (void)sum;
+            picture = map;
+        }
+    }
+}
+
+void load(const std::uint8_t* data, std::size_t size, int kind, const char* fileName)
+{
+    Ombrel::RasLoad load;
+    load.kind = kind;
+    load.length = static_cast<std::int64_t>(size);
+    load.origin = "fuzz";
+    load.fileName = fileName;
+    load.source = Ombrel::memorySource(data, size);
+    try {
+        load.read();
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    exercise(load);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static plat::headless::Backend backend;
+    backend.debugOutput.clear();
+    load(data, size, Ombrel::RasLoad::wadFile, "fuzz");
+    for (const char* fileName : {"one.sp5", "one.plt", "one.alf"}) {
+        load(data, size, Ombrel::RasLoad::resourceFile, fileName);
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+// The WV6 reader on arbitrary bytes, from memory and from a file: a header is
+// refused or held to the data present, and no decode, whole or streamed in
+// pieces of any size, looped or not, reads outside the bytes.
+#include "engine/files/file.h"
+#include "engine/sound/wv6.h"
+
+#include <platform/headless/backend.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Piece sizes of a stream: even and odd ones, longer than most inputs' sounds
+// (the refills' 32768 samples only make the runs slower).
+constexpr int pieces[] = {4096, 1, 2048, 3, 1024, 7, 2048};
+
+template <typename Decode>
+void stream(WV6& decoder, Decode&& decode)
+{
+    std::vector<std::int16_t> out(4096);
+    for (const bool loop : {false, true}) {
+        decoder.loop = loop;
+        decoder.reset();
+        for (const int count : pieces) {
+            decode(out.data(), count);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static plat::headless::Backend backend;
+    static const char* const path = "wv6_fuzz_input.wv6";
+
+    WV6 decoder;
+    if (decoder.parseHeader(data, size)) {
+        std::vector<std::int16_t> all(static_cast<std::size_t>(decoder.decodedSize) / 2 + 1);
+        decoder.decodeAll(all.data());
+        stream(decoder, [&](std::int16_t* out, int count) { decoder.decodeFromMemory(out, count); });
+    }
+
+    if (std::FILE* out = std::fopen(path, "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+    Ombrel::File file(path);
+    WV6 fromFile;
+    if (file.openRead() && fromFile.readHeader(file)) {
+        stream(fromFile, [&](std::int16_t* out, int count) { fromFile.decodeFromFile(out, count, file); });
+    }
+    return 0;
+}

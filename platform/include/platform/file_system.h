@@ -1,0 +1,69 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// An open file, owned by the file system that opened it.
+struct FileStream;
+
+enum class SeekFrom { Start, Current, End };
+
+struct FileStatus {
+    bool exists = false;
+    bool directory = false;
+    std::int64_t size = 0;          // bytes, for a file
+    std::int64_t changed = 0;       // last change, in nanoseconds; for folders: of their entries
+};
+
+// Faults a test can have file writes meet.
+struct WriteFaults {
+    // Bytes that may still be written; every write beyond fails with ENOSPC. -1: no limit.
+    std::int64_t byteBudget = -1;
+    // A replacement stops just before its rename, as a process killed there would:
+    // the temporary file stays and the target keeps its old bytes.
+    bool stopBeforeRename = false;
+};
+
+// Files and folders by Linux path (byte strings, never converted). Every failure
+// records errno through Debug::setLastError.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // A file for binary reading; null when it cannot be opened or is a folder.
+    virtual FileStream* openRead(const std::string& path) = 0;
+    // A new file that replaces path when closed: the bytes go to a temporary file in
+    // the same folder, which close flushes to disk and renames over path, then it
+    // flushes the folder. Until then path keeps its old bytes. The new file takes the
+    // old one's permissions, writable by its owner.
+    virtual FileStream* openReplace(const std::string& path) = 0;
+    // Bytes read or written; fewer on an error or at the end of the file.
+    virtual std::size_t read(FileStream* stream, void* buffer, std::size_t n) = 0;
+    virtual std::size_t write(FileStream* stream, const void* buffer, std::size_t n) = 0;
+    virtual bool seek(FileStream* stream, std::int64_t offset, SeekFrom from) = 0;
+    // The size of the open file; -1 on an error.
+    virtual std::int64_t size(FileStream* stream) = 0;
+    // Closes and frees the stream; for a replacement also puts it in place. False when
+    // anything on the way failed; a failed replacement, or one that had a write fall
+    // short, leaves path as it was.
+    virtual bool close(FileStream* stream) = 0;
+
+    virtual FileStatus status(const std::string& path) = 0;
+    // One folder; false when it exists already or cannot be made.
+    virtual bool makeDirectory(const std::string& path) = 0;
+    // The entry names of a folder, without "." and "..", in no particular order.
+    virtual bool listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+    // Gives the owner write permission (clears a read-only mark).
+    virtual bool makeWritable(const std::string& path) = 0;
+    // The absolute path of the working folder, "" on an error.
+    virtual std::string workingDirectory() = 0;
+};
+
+// The one implementation, on POSIX calls. With faults, writes meet them.
+std::unique_ptr<FileSystem> makePosixFileSystem(WriteFaults* faults = nullptr);
+
+} // namespace plat

@@ -1,0 +1,300 @@
+#include "platform/file_system.h"
+
+#include "platform/services.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+namespace plat {
+
+struct FileStream {
+    std::FILE* file = nullptr;
+    bool replacing = false;
+    bool failed = false;    // a write fell short: a replacement must not go in place
+    std::string target;     // the path a replacement goes to
+    std::string temporary;  // where its bytes are written until then
+};
+
+namespace {
+
+void recordError(int code) { debug().setLastError(static_cast<std::uint32_t>(code)); }
+
+// The folder that holds path: "." for a bare name, "/" for a name in the root.
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::int64_t nanoseconds(const timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Flushes a folder's entries to disk; file systems that cannot do it count as done.
+bool syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        recordError(errno);
+        return false;
+    }
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!ok) {
+        recordError(errno);
+    }
+    ::close(fd);
+    return ok;
+}
+
+class PosixFileSystem final : public FileSystem {
+public:
+    explicit PosixFileSystem(WriteFaults* faults) : faults_(faults) {}
+
+    FileStream* openRead(const std::string& path) override
+    {
+        std::FILE* file = std::fopen(path.c_str(), "rbe");
+        if (file == nullptr) {
+            recordError(errno);
+            return nullptr;
+        }
+        struct stat st {};
+        if (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+            const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            std::fclose(file);
+            recordError(code);
+            return nullptr;
+        }
+        auto* stream = new FileStream;
+        stream->file = file;
+        return stream;
+    }
+
+    FileStream* openReplace(const std::string& path) override
+    {
+        struct stat old {};
+        const bool exists = ::stat(path.c_str(), &old) == 0;
+        if (exists && S_ISDIR(old.st_mode)) {
+            recordError(EISDIR);
+            return nullptr;
+        }
+        const std::string folder = folderOf(path);
+        std::string temporary;
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temporary = folder + "/.zib-" + std::to_string(::getpid()) + "-"
+                + std::to_string(nextTemporary_++) + ".tmp";
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) {
+                break;
+            }
+        }
+        if (fd < 0) {
+            recordError(errno);
+            return nullptr;
+        }
+        if (exists) {
+            ::fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
+        }
+        std::FILE* file = ::fdopen(fd, "wb");
+        if (file == nullptr) {
+            recordError(errno);
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return nullptr;
+        }
+        auto* stream = new FileStream;
+        stream->file = file;
+        stream->replacing = true;
+        stream->target = path;
+        stream->temporary = temporary;
+        return stream;
+    }
+
+    std::size_t read(FileStream* stream, void* buffer, std::size_t n) override
+    {
+        const std::size_t got = std::fread(buffer, 1, n, stream->file);
+        if (got < n && std::ferror(stream->file) != 0) {
+            recordError(errno);
+        }
+        return got;
+    }
+
+    std::size_t write(FileStream* stream, const void* buffer, std::size_t n) override
+    {
+        std::size_t allowed = n;
+        if (faults_ != nullptr && faults_->byteBudget >= 0) {
+            const auto budget = static_cast<std::size_t>(faults_->byteBudget);
+            allowed = n < budget ? n : budget;
+            faults_->byteBudget -= static_cast<std::int64_t>(allowed);
+        }
+        const std::size_t put = allowed > 0 ? std::fwrite(buffer, 1, allowed, stream->file) : 0;
+        if (put < allowed) {
+            recordError(errno);
+        } else if (put < n) {
+            recordError(ENOSPC);
+        }
+        stream->failed = stream->failed || put < n;
+        return put;
+    }
+
+    bool seek(FileStream* stream, std::int64_t offset, SeekFrom from) override
+    {
+        const int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::End ? SEEK_END : SEEK_CUR;
+        if (::fseeko(stream->file, static_cast<off_t>(offset), whence) != 0) {
+            recordError(errno);
+            return false;
+        }
+        return true;
+    }
+
+    std::int64_t size(FileStream* stream) override
+    {
+        struct stat st {};
+        if ((stream->replacing && std::fflush(stream->file) != 0) || ::fstat(::fileno(stream->file), &st) != 0) {
+            recordError(errno);
+            return -1;
+        }
+        return st.st_size;
+    }
+
+    bool close(FileStream* stream) override
+    {
+        if (stream == nullptr) {
+            return true;
+        }
+        bool ok = true;
+        if (stream->replacing && !stream->failed) {
+            ok = std::fflush(stream->file) == 0 && ::fsync(::fileno(stream->file)) == 0;
+            if (!ok) {
+                recordError(errno);
+            }
+        }
+        ok = ok && !stream->failed;
+        if (std::fclose(stream->file) != 0 && ok) {
+            recordError(errno);
+            ok = false;
+        }
+        if (stream->replacing) {
+            if (ok) {
+                ok = finishReplace(*stream);
+            } else {
+                ::unlink(stream->temporary.c_str());
+            }
+        }
+        delete stream;
+        return ok;
+    }
+
+    FileStatus status(const std::string& path) override
+    {
+        FileStatus result;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            recordError(errno);
+            return result;
+        }
+        result.exists = true;
+        result.directory = S_ISDIR(st.st_mode);
+        result.size = st.st_size;
+        result.changed = nanoseconds(st.st_mtim);
+        return result;
+    }
+
+    bool makeDirectory(const std::string& path) override
+    {
+        if (::mkdir(path.c_str(), 0777) != 0) {
+            recordError(errno);
+            return false;
+        }
+        return true;
+    }
+
+    bool listDirectory(const std::string& path, std::vector<std::string>& names) override
+    {
+        names.clear();
+        DIR* folder = ::opendir(path.c_str());
+        if (folder == nullptr) {
+            recordError(errno);
+            return false;
+        }
+        errno = 0;
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string_view name(entry->d_name);
+            if (name != "." && name != "..") {
+                names.emplace_back(name);
+            }
+        }
+        const int code = errno;
+        ::closedir(folder);
+        if (code != 0) {
+            recordError(code);
+            return false;
+        }
+        return true;
+    }
+
+    bool makeWritable(const std::string& path) override
+    {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+            recordError(errno);
+            return false;
+        }
+        return true;
+    }
+
+    std::string workingDirectory() override
+    {
+        std::string buffer(256, '\0');
+        for (;;) {
+            if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+                buffer.resize(std::string_view(buffer.c_str()).size());
+                return buffer;
+            }
+            if (errno != ERANGE) {
+                recordError(errno);
+                return {};
+            }
+            buffer.resize(buffer.size() * 2);
+        }
+    }
+
+private:
+    // The bytes are on disk: put them in place of the target.
+    bool finishReplace(const FileStream& stream)
+    {
+        if (faults_ != nullptr && faults_->stopBeforeRename) {
+            recordError(EINTR);
+            return false;
+        }
+        if (std::rename(stream.temporary.c_str(), stream.target.c_str()) != 0) {
+            recordError(errno);
+            ::unlink(stream.temporary.c_str());
+            return false;
+        }
+        return syncFolder(folderOf(stream.target));
+    }
+
+    WriteFaults* faults_;
+    std::atomic<unsigned> nextTemporary_{0};
+};
+
+} // namespace
+
+std::unique_ptr<FileSystem> makePosixFileSystem(WriteFaults* faults)
+{
+    return std::make_unique<PosixFileSystem>(faults);
+}
+
+} // namespace plat

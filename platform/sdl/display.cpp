@@ -1,0 +1,161 @@
+#include "platform/sdl/display.h"
+
+#include "platform/sdl/window.h"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace plat::real {
+
+SdlDisplay::SdlDisplay(SdlWindow& window, Debug& debug) : window_(window), debug_(debug) {}
+
+SdlDisplay::~SdlDisplay() { close(); }
+
+void SdlDisplay::report(const char* what) const
+{
+    debug_.output(std::string("\n") + what + ": " + SDL_GetError() + "\n");
+}
+
+DisplayResult SdlDisplay::open()
+{
+    SDL_Renderer* renderer = window_.renderer();
+    if (renderer == nullptr) {
+        return DisplayResult::NoDevice;
+    }
+    // The present waits for the vertical blank; without vsync it only paces less evenly.
+    if (SDL_RenderSetVSync(renderer, 1) != 0) {
+        report("SDL vsync");
+    }
+    open_ = true;
+    return DisplayResult::Ok;
+}
+
+void SdlDisplay::close()
+{
+    restoreMode();
+    open_ = false;
+}
+
+std::vector<DisplayMode> SdlDisplay::modes()
+{
+    // The stage is the renderer's logical size; the texture makes every mode 32-bit.
+    int width = 0;
+    int height = 0;
+    if (SDL_Renderer* renderer = window_.renderer()) {
+        SDL_RenderGetLogicalSize(renderer, &width, &height);
+    }
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    return {DisplayMode{width, height, 32}};
+}
+
+DisplayResult SdlDisplay::enterFullScreen()
+{
+    // The window is made full screen over the desktop when it is created.
+    return open_ ? DisplayResult::Ok : DisplayResult::NoDevice;
+}
+
+DisplayResult SdlDisplay::setMode(int width, int height, int bitsPerPixel)
+{
+    if (!open_) {
+        return DisplayResult::NotExclusive;
+    }
+    if (bitsPerPixel != 32 || width <= 0 || height <= 0) {
+        return DisplayResult::InvalidMode;
+    }
+    dropTexture();
+    width_ = width;
+    height_ = height;
+    return makeTexture() ? DisplayResult::Ok : DisplayResult::Failed;
+}
+
+void SdlDisplay::restoreMode()
+{
+    dropTexture();
+    primary_.reset();
+    width_ = 0;
+    height_ = 0;
+}
+
+bool SdlDisplay::makeTexture()
+{
+    SDL_Renderer* renderer = window_.renderer();
+    if (renderer == nullptr) {
+        return false;
+    }
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+    if (texture_ == nullptr) {
+        report("SDL texture");
+        return false;
+    }
+    // The alpha bytes of the frame are not transparency.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    textureRenderer_ = renderer;
+    return true;
+}
+
+void SdlDisplay::dropTexture()
+{
+    // A renderer that is gone took its textures with it.
+    if (texture_ != nullptr && textureRenderer_ == window_.renderer()) {
+        SDL_DestroyTexture(texture_);
+    }
+    texture_ = nullptr;
+    textureRenderer_ = nullptr;
+}
+
+DisplayResult SdlDisplay::createPrimary(Surface*& primary)
+{
+    primary = nullptr;
+    if (width_ <= 0 || height_ <= 0) {
+        return DisplayResult::InvalidMode;
+    }
+    primary_ = std::make_unique<MemorySurface>(width_, height_, PixelFormat{});
+    primary = primary_.get();
+    return DisplayResult::Ok;
+}
+
+DisplayResult SdlDisplay::createSurface(int width, int height, bool, std::unique_ptr<Surface>& surface)
+{
+    surface.reset();
+    if (width <= 0 || height <= 0) {
+        return DisplayResult::Failed;
+    }
+    surface = std::make_unique<MemorySurface>(width, height, PixelFormat{});
+    return DisplayResult::Ok;
+}
+
+void SdlDisplay::windowOrigin(int& x, int& y)
+{
+    x = 0;
+    y = 0;
+}
+
+void SdlDisplay::present()
+{
+    SDL_Renderer* renderer = window_.renderer();
+    if (primary_ == nullptr || renderer == nullptr) {
+        return;
+    }
+    if (textureRenderer_ != renderer) {
+        texture_ = nullptr;
+        if (!makeTexture()) {
+            return;
+        }
+    }
+    // A reset device may have lost the texture's contents or the texture itself.
+    if (SDL_UpdateTexture(texture_, nullptr, primary_->bytes(), primary_->pitch()) != 0) {
+        dropTexture();
+        if (!makeTexture() || SDL_UpdateTexture(texture_, nullptr, primary_->bytes(), primary_->pitch()) != 0) {
+            return;
+        }
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+} // namespace plat::real

@@ -1,0 +1,57 @@
+#pragma once
+#include "platform/common/memory_surface.h"
+#include "platform/debug.h"
+#include "platform/display.h"
+
+#include <memory>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace plat::real {
+
+class SdlWindow;
+
+// The display over the stage window's renderer: the primary surface is memory
+// of 32 bits per pixel, put on the screen by present through a streaming
+// ARGB8888 texture with vertical sync, scaled to fit with its aspect kept (the
+// renderer's logical size is the stage, so pointer positions stay stage pixels).
+// Every mode is 32-bit; surfaces are never lost.
+class SdlDisplay final : public Display {
+public:
+    SdlDisplay(SdlWindow& window, Debug& debug);
+    ~SdlDisplay() override;
+    SdlDisplay(const SdlDisplay&) = delete;
+    SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+    DisplayResult open() override;
+    void close() override;
+    std::vector<DisplayMode> modes() override;
+    DisplayResult enterFullScreen() override;
+    DisplayResult setMode(int width, int height, int bitsPerPixel) override;
+    void restoreMode() override;
+    int desktopBitsPerPixel() override { return 32; }
+    DisplayResult createPrimary(Surface*& primary) override;
+    DisplayResult createSurface(int width, int height, bool displayFormat,
+                                std::unique_ptr<Surface>& surface) override;
+    DisplayResult waitVerticalBlank() override { return DisplayResult::Ok; }
+    void windowOrigin(int& x, int& y) override;
+    void present() override;
+
+private:
+    bool makeTexture();
+    void dropTexture();
+    void report(const char* what) const;
+
+    SdlWindow& window_;
+    Debug& debug_;
+    bool open_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    // The texture belongs to the renderer it was made with; a new window has another.
+    SDL_Renderer* textureRenderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<MemorySurface> primary_;
+};
+
+} // namespace plat::real

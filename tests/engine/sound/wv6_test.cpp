@@ -1,0 +1,276 @@
+#include "engine/sound/wv6.h"
+
+#include "engine/files/file.h"
+#include "sound_fixtures.h"
+#include "tests/engine/files/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(WV6, DecoderVectors)
+{
+    struct Case {
+        const char* name;
+        Assets::Bytes bytes;
+        int count;
+        Samples samples;
+        int stepIndex;
+        int predictor;
+    };
+    const Case cases[] = {
+        {"0x77 from the reset state", {0x77}, 2, {18, 60}, 16, 60},
+        {"0xF7 from the reset state", {0xF7}, 2, {-18, 24}, 16, 24},
+        {"0x00 keeps the predictor, the index stays at 0", {0x00}, 2, {0, 0}, 0, 0},
+        {"0x00 lowers the index by one a nibble", {0x77, 0x00}, 4, {18, 60, 60, 60}, 14, 60},
+        {"0x80 gives no change either", {0x77, 0x88}, 4, {18, 60, 60, 60}, 14, 60},
+        {"an odd count ends with half the predictor", {0x77, 0x55}, 3, {18, 60, 30}, 16, 60},
+        {"half a negative predictor rounds down", {0xFF, 0x44}, 3, {-18, -60, -30}, 16, -60},
+        {"a single sample is half the reset predictor", {0x77}, 1, {0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WV6 decoder;
+        decoder.reset();
+        Samples out(static_cast<std::size_t>(c.count), 12345);
+        decoder.decode(out.data(), c.bytes.data(), 0, c.count);
+        EXPECT_EQ(out, c.samples);
+        EXPECT_EQ(decoder.stepIndex, c.stepIndex);
+        EXPECT_EQ(decoder.predictor, c.predictor);
+    }
+}
+
+TEST(WV6, PredictorAndStepIndexClamp)
+{
+    struct Case {
+        const char* name;
+        unsigned char byte;
+        int predictor;
+    };
+    const Case cases[] = {{"a run of 0x77 tops out", 0x77, 32767}, {"a run of 0xFF bottoms out", 0xFF, -32768}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Assets::Bytes bytes(200, c.byte);
+        WV6 decoder;
+        Samples out(400);
+        decoder.decode(out.data(), bytes.data(), 0, 400);
+        EXPECT_EQ(decoder.stepIndex, 88);
+        EXPECT_EQ(decoder.predictor, c.predictor);
+        EXPECT_EQ(out[398], c.predictor) << "held at the clamp";
+        EXPECT_EQ(out[399], c.predictor);
+    }
+}
+
+TEST(WV6, AnOddStartIsRefusedWithAMessage)
+{
+    const Assets::Bytes bytes = {0x77, 0x77};
+    WV6 decoder;
+    Samples out(2, 99);
+    testing::internal::CaptureStdout();
+    decoder.decode(out.data(), bytes.data(), 1, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WV6::start_samples must be an even number.\r\n");
+    EXPECT_EQ(out, (Samples{99, 99}));
+}
+
+TEST(WV6, HeaderFieldsAndExtraBlocks)
+{
+    Assets::Wv6Options options;
+    options.sampleRate = 11025;
+    options.name = "vo4aMC_013";
+    options.extraBlock1 = Assets::Bytes{1, 2, 3};
+    options.extraBlock2 = Assets::Bytes{};
+    const Assets::Bytes file = Assets::writeWv6(tone(10), options);
+    WV6 decoder;
+    ASSERT_TRUE(decoder.parseHeader(file.data(), file.size())) << decoder.problem();
+    EXPECT_EQ(decoder.headerWord, options.headerWord);
+    EXPECT_STREQ(decoder.text1, "vo4aMC_013");
+    EXPECT_EQ(decoder.channels, 1);
+    EXPECT_EQ(decoder.bitsPerSample, 16);
+    EXPECT_EQ(decoder.sampleRate, 11025);
+    EXPECT_EQ(decoder.decodedSize, 20);
+    EXPECT_EQ(decoder.sampleCount(), 10);
+    EXPECT_NE(decoder.compressed, 0);
+    EXPECT_EQ(decoder.dataSizeOffset, 136);
+    EXPECT_EQ(decoder.storedSize, 5);
+    EXPECT_EQ(decoder.data, file.data() + 140);
+    ASSERT_NE(decoder.extraData1, nullptr);
+    EXPECT_EQ(decoder.extraSize1, 3);
+    EXPECT_EQ(decoder.extraData1[2], 3);
+    EXPECT_EQ(decoder.extraSize2, 0);
+    EXPECT_EQ(decoder.extraData2, file.data() + file.size());
+    decoder.clear();
+    EXPECT_EQ(decoder.sampleCount(), 0);
+    EXPECT_EQ(decoder.data, nullptr);
+}
+
+TEST(WV6, RawDataPlayAsTheyAre)
+{
+    Assets::Wv6Options options;
+    options.compressed = false;
+    const Samples samples = {1, -2, 300, -32768, 32767, 0};
+    const Assets::Bytes file = Assets::writeWv6(samples, options);
+    EXPECT_EQ(decodeAllOf(file), samples);
+
+    WV6 decoder;
+    decoder.parseHeader(file.data(), file.size());
+    Samples streamed(8, 7);
+    EXPECT_FALSE(decoder.decodeFromMemory(streamed.data(), 8));
+    EXPECT_EQ(streamed, (Samples{1, -2, 300, -32768, 32767, 0, 0, 0}));
+}
+
+// The stream's pieces, whatever their sizes, join up to the whole decode:
+// repeated when looping, followed by silence when not.
+Samples expectedStream(const Samples& whole, std::size_t total, bool loop)
+{
+    Samples expected;
+    while (expected.size() < total) {
+        for (const std::int16_t s : whole) {
+            expected.push_back(s);
+        }
+        if (!loop) {
+            break;
+        }
+    }
+    expected.resize(total, 0);
+    return expected;
+}
+
+// Streams straight from "audio\\stream.wv6" in the working folder.
+class FileStreams : public TempTree {
+protected:
+    void write(const Assets::Bytes& bytes) { put(local("audio/stream.wv6"), std::string(bytes.begin(), bytes.end())); }
+};
+
+TEST_F(FileStreams, MemoryAndFileStreamsGiveTheSameSamples)
+{
+    struct Case {
+        const char* name;
+        int samples;        // in the sound
+        bool loop;
+        std::vector<int> requests;
+    };
+    const Case cases[] = {
+        {"refill sizes, once", 100000, false, {65536, 32768, 32768, 32768}},
+        {"refill sizes, looped", 100000, true, {65536, 32768, 32768, 32768, 32768}},
+        {"a looped request longer than the sound", 1000, true, {65536, 32768}},
+        {"odd pieces", 5000, false, {1, 333, 2, 4095, 7, 1000}},
+        {"odd pieces, looped", 5000, true, {1, 333, 2, 4095, 7, 1000, 9999}},
+        {"an odd-sized sound, looped", 4001, true, {1000, 1000, 1000, 1000, 1001, 3}},
+        {"an odd-sized sound, once", 4001, false, {4000, 2, 5}},
+        {"a request of nothing", 10, false, {0, 4, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Assets::Bytes file = Assets::writeWv6(tone(c.samples), Assets::Wv6Options{});
+        if (c.samples % 2 != 0) {
+            Assets::setInt(file, 100, c.samples * 2);   // the writer pads; this one stays odd
+        }
+        write(file);
+        const Samples whole = decodeAllOf(file);
+        ASSERT_EQ(whole.size(), static_cast<std::size_t>(c.samples));
+
+        WV6 memory;
+        ASSERT_TRUE(memory.parseHeader(file.data(), file.size()));
+        Ombrel::File stream("audio\\stream.wv6");
+        ASSERT_TRUE(stream.openRead());
+        WV6 fromFile;
+        ASSERT_TRUE(fromFile.readHeader(stream));
+        EXPECT_EQ(fromFile.sampleCount(), memory.sampleCount());
+        memory.loop = fromFile.loop = c.loop;
+        memory.reset();
+        fromFile.reset();
+
+        Samples fromMemory;
+        Samples fromDisk;
+        std::size_t total = 0;
+        for (const int request : c.requests) {
+            Samples a(static_cast<std::size_t>(request), 111);
+            Samples b(static_cast<std::size_t>(request), 222);
+            const bool moreA = memory.decodeFromMemory(a.data(), request);
+            const bool moreB = fromFile.decodeFromFile(b.data(), request, stream);
+            EXPECT_EQ(moreA, moreB);
+            if (!c.loop) {
+                EXPECT_EQ(moreA, total + static_cast<std::size_t>(request) < whole.size())
+                    << "request of " << request << " after " << total;
+            }
+            fromMemory.insert(fromMemory.end(), a.begin(), a.end());
+            fromDisk.insert(fromDisk.end(), b.begin(), b.end());
+            total += static_cast<std::size_t>(request);
+        }
+        EXPECT_EQ(fromMemory, fromDisk);
+        EXPECT_EQ(fromMemory, expectedStream(whole, total, c.loop));
+    }
+}
+
+// Every way a header can disagree with its file, through both readers: refused
+// or held to the data present, never read past (the sanitizer build checks that).
+// The memory reader takes the data at byte 140 and the extra blocks after them;
+// the file reader follows the data offset and leaves the blocks alone.
+TEST_F(FileStreams, HeadersAreCheckedAgainstTheFile)
+{
+    const Assets::Bytes good = Assets::writeWv6(tone(40), Assets::Wv6Options{});
+    const auto with = [&](std::size_t offset, std::int32_t value) {
+        Assets::Bytes file = good;
+        Assets::setInt(file, offset, value);
+        return file;
+    };
+    Assets::Bytes cut = good;
+    cut.resize(139);
+    Assets::Bytes extraCut = with(112, 1);              // the block's length word is missing
+    Assets::Bytes extraLong = with(112, 1);
+    extraLong.resize(extraLong.size() + 4);
+    Assets::setInt(extraLong, good.size(), 5);          // 5 bytes said, none there
+    Assets::Bytes secondCut = extraLong;
+    Assets::setInt(secondCut, good.size(), 0);
+    Assets::setInt(secondCut, 116, 1);                  // the second block has no length word
+    constexpr int refused = -1;
+    struct Case {
+        const char* name;
+        Assets::Bytes file;
+        int fromMemory;     // samples, or refused
+        int fromFile;
+    };
+    const Case cases[] = {
+        {"no bytes", {}, refused, refused},
+        {"shorter than the header", cut, refused, refused},
+        {"data size past the end", with(136, 21), refused, refused},
+        {"negative data size", with(136, -1), refused, refused},
+        {"first extra block without its length", extraCut, refused, 40},
+        {"first extra block longer than the file", extraLong, refused, 40},
+        {"second extra block without its length", secondCut, refused, 40},
+        {"data offset past the end", with(108, 1000), 40, refused},
+        {"negative data offset", with(108, -4), 40, refused},
+        {"stereo", with(88, 2), refused, refused},
+        {"no channels", with(88, 0), refused, refused},
+        {"decoded size beyond the ADPCM data", with(100, 1000), 40, 40},
+        {"negative decoded size", with(100, -8), 0, 0},
+        {"raw decoded size beyond the data", with(104, 0), 10, 10},
+        {"the good file", good, 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WV6 memory;
+        EXPECT_EQ(memory.parseHeader(c.file.data(), c.file.size()), c.fromMemory != refused);
+        EXPECT_EQ(memory.sampleCount(), std::max(c.fromMemory, 0));
+        EXPECT_EQ(*memory.problem() == 0, c.fromMemory != refused);
+        Samples out(static_cast<std::size_t>(std::max(memory.decodedSize / 2, 1)));
+        memory.decodeAll(out.data());
+        Samples piece(64);
+        memory.reset();
+        memory.decodeFromMemory(piece.data(), 64);
+
+        write(c.file);
+        Ombrel::File stream("audio\\stream.wv6");
+        ASSERT_TRUE(stream.openRead());
+        WV6 fromFile;
+        EXPECT_EQ(fromFile.readHeader(stream), c.fromFile != refused);
+        EXPECT_EQ(fromFile.sampleCount(), std::max(c.fromFile, 0));
+        fromFile.reset();
+        fromFile.decodeFromFile(piece.data(), 64, stream);
+    }
+}
+
+} // namespace

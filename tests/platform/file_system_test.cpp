@@ -1,0 +1,192 @@
+#include <platform/file_system.h>
+#include <platform/headless/backend.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "zib-posix-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string at(const std::string& name) const { return (folder / name).string(); }
+
+    static void put(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    std::string read(const std::string& path)
+    {
+        plat::FileStream* stream = files.openRead(path);
+        if (stream == nullptr) {
+            return "(cannot open)";
+        }
+        std::string bytes(static_cast<std::size_t>(files.size(stream)), '\0');
+        bytes.resize(files.read(stream, bytes.data(), bytes.size()));
+        files.close(stream);
+        return bytes;
+    }
+
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> list;
+        EXPECT_TRUE(files.listDirectory(folder.string(), list));
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+
+    plat::headless::Backend backend;
+    plat::FileSystem& files = plat::files();
+    fs::path folder;
+};
+
+TEST_F(FileSystemTest, AReplacementGoesInPlaceWholeOnlyWhenClosed)
+{
+    put(at("grumkins.dat"), "old");
+    ::chmod(at("grumkins.dat").c_str(), 0440);
+    plat::FileStream* reader = files.openRead(at("grumkins.dat"));
+    ASSERT_NE(reader, nullptr);
+
+    plat::FileStream* writer = files.openReplace(at("grumkins.dat"));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(files.write(writer, "new bytes", 9), 9u);
+    EXPECT_EQ(files.size(writer), 9);
+    EXPECT_EQ(read(at("grumkins.dat")), "old");
+    EXPECT_EQ(names().size(), 2u);      // the target and the temporary file
+    EXPECT_TRUE(files.close(writer));
+
+    EXPECT_EQ(read(at("grumkins.dat")), "new bytes");
+    EXPECT_EQ(names(), std::vector<std::string>{"grumkins.dat"});
+    struct stat st {};
+    ASSERT_EQ(::stat(at("grumkins.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // A reader of the old file keeps reading the old bytes.
+    char old[3] = {};
+    EXPECT_EQ(files.read(reader, old, 3), 3u);
+    EXPECT_EQ(std::string(old, 3), "old");
+    EXPECT_TRUE(files.close(reader));
+}
+
+TEST_F(FileSystemTest, AFaultLeavesTheTargetAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::int64_t budget;
+        bool stopBeforeRename;
+        std::size_t written;
+        std::uint32_t error;
+        std::size_t filesLeft;
+    };
+    const Case cases[] = {
+        {"disk full at once", 0, false, 0, ENOSPC, 1},
+        {"disk full within the write", 4, false, 4, ENOSPC, 1},
+        {"killed before the rename", -1, true, 9, EINTR, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        put(at("card.zib"), "old");
+        backend.fileFaults.byteBudget = c.budget;
+        backend.fileFaults.stopBeforeRename = c.stopBeforeRename;
+        backend.lastErrorCode = 0;
+
+        plat::FileStream* writer = files.openReplace(at("card.zib"));
+        ASSERT_NE(writer, nullptr);
+        EXPECT_EQ(files.write(writer, "new bytes", 9), c.written);
+        EXPECT_FALSE(files.close(writer));
+        EXPECT_EQ(backend.lastErrorCode, c.error);
+        EXPECT_EQ(read(at("card.zib")), "old");
+        EXPECT_EQ(names().size(), c.filesLeft);
+    }
+}
+
+TEST_F(FileSystemTest, FailuresRecordTheSystemError)
+{
+    fs::create_directory(folder / "Movies");
+    struct Case {
+        const char* name;
+        std::function<bool()> call;     // true when it succeeded
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"a folder does not open for reading", [&] { return files.openRead(at("Movies")) != nullptr; }, EISDIR},
+        {"a missing file", [&] { return files.openRead(at("none.dat")) != nullptr; }, ENOENT},
+        {"a folder is not replaced", [&] { return files.openReplace(at("Movies")) != nullptr; }, EISDIR},
+        {"nor a file in a missing folder", [&] { return files.openReplace(at("no/such")) != nullptr; }, ENOENT},
+        {"an existing folder is not made", [&] { return files.makeDirectory(at("Movies")); }, EEXIST},
+        {"a missing folder is not listed", [&] {
+             std::vector<std::string> list;
+             return files.listDirectory(at("none"), list);
+         }, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.lastErrorCode = 0;
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(backend.lastErrorCode, c.error);
+    }
+}
+
+TEST_F(FileSystemTest, StatusListingAndPermissions)
+{
+    put(at("ten.bin"), "0123456789");
+    fs::create_directory(folder / "audio");
+    const plat::FileStatus file = files.status(at("ten.bin"));
+    EXPECT_TRUE(file.exists);
+    EXPECT_FALSE(file.directory);
+    EXPECT_EQ(file.size, 10);
+    EXPECT_TRUE(files.status(at("audio")).directory);
+    EXPECT_FALSE(files.status(at("none")).exists);
+    EXPECT_EQ(names(), (std::vector<std::string>{"audio", "ten.bin"}));
+
+    ::chmod(at("ten.bin").c_str(), 0444);
+    EXPECT_TRUE(files.makeWritable(at("ten.bin")));
+    struct stat st {};
+    ASSERT_EQ(::stat(at("ten.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    EXPECT_EQ(files.workingDirectory(), fs::current_path().string());
+}
+
+TEST_F(FileSystemTest, SeekFromEachOrigin)
+{
+    put(at("ten.bin"), "0123456789");
+    plat::FileStream* stream = files.openRead(at("ten.bin"));
+    ASSERT_NE(stream, nullptr);
+    char byte = 0;
+    EXPECT_TRUE(files.seek(stream, 7, plat::SeekFrom::Start));
+    EXPECT_EQ(files.read(stream, &byte, 1), 1u);
+    EXPECT_EQ(byte, '7');
+    EXPECT_TRUE(files.seek(stream, -3, plat::SeekFrom::Current));
+    EXPECT_EQ(files.read(stream, &byte, 1), 1u);
+    EXPECT_EQ(byte, '5');
+    EXPECT_TRUE(files.seek(stream, -1, plat::SeekFrom::End));
+    EXPECT_EQ(files.read(stream, &byte, 1), 1u);
+    EXPECT_EQ(byte, '9');
+    EXPECT_EQ(files.read(stream, &byte, 1), 0u);
+    EXPECT_FALSE(files.seek(stream, -20, plat::SeekFrom::Current));
+    files.close(stream);
+}
+
+} // namespace
