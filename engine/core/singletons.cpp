@@ -13,6 +13,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/task.h"
+#include "engine/input/input.h"
 
 namespace Ombrel {
 
@@ -31,6 +32,10 @@ struct ManagerSlot {
 // "Screen", -10000: the screen manager lives in zib_graphics (screen.cpp).
 void buildScreenManager() __attribute__((weak));
 ManagerSlot screenManagerSlot(buildScreenManager);
+// "Input", -1000; "Keyboard" and "Mouse", 0.
+Input::Manager inputManager;
+Keyboard::Manager keyboardManager;
+Mouse::Manager mouseManager;
 // "Ras", 0: the archive manager lives in zib_resources (ras.cpp).
 void buildRasManager() __attribute__((weak));
 ManagerSlot rasManagerSlot(buildRasManager);

@@ -1,5 +1,7 @@
 #include "engine/input/input_events.h"
 
+#include "engine/input/input.h"
+
 namespace Ombrel {
 
 int keyCode = 0;
@@ -27,6 +29,7 @@ void deliverKeyEvent(int code, bool up, bool down, bool character, bool shift, b
     keyChar = character;
     keyShift = shift;
     keyCtrl = ctrl;
+    dispatchToServices(keyboardServices());
 }
 
 void deliverMouseEvent(int x, int y, bool up, bool down, bool moved, bool shift, bool ctrl, bool leftHeld,
@@ -41,6 +44,8 @@ void deliverMouseEvent(int x, int y, bool up, bool down, bool moved, bool shift,
     mouseCtrl = ctrl;
     mouseLeftHeld = leftHeld;
     mouseRight = right;
+    dispatchActive = 1;
+    dispatchToServices(mouseServices());
 }
 
 } // namespace Ombrel

@@ -21,6 +21,8 @@ extern unsigned char mouseRight;
 extern unsigned char mouseShift;
 extern unsigned char mouseCtrl;
 
+// Write the event's data, then notify the active keyboard or mouse services,
+// newest first.
 void deliverKeyEvent(int code, bool up, bool down, bool character, bool shift, bool ctrl);
 void deliverMouseEvent(int x, int y, bool up, bool down, bool moved, bool shift, bool ctrl, bool leftHeld,
                        bool right);

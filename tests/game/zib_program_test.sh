@@ -17,6 +17,7 @@ actual=$?
 if [ "$actual" -ne "$status" ]; then
     echo "exit status $actual, expected $status"; echo "$output"; exit 1
 fi
-if ! grep -qF -- "$(printf '%b' "$expected")" <<<"$output"; then
-    echo "expected output missing:"; printf '%b\n' "$expected"; echo "--- got:"; echo "$output"; exit 1
+expected=$(printf '%b' "$expected")
+if [[ "$output" != *"$expected"* ]]; then
+    echo "expected output missing:"; echo "$expected"; echo "--- got:"; echo "$output"; exit 1
 fi

@@ -242,7 +242,7 @@ TEST_F(StageTest, FatalErrorWhileActiveShutsDownInOrder)
                                                "afterServicesStarted", "active", "shutdownBegin", "stop High",
                                                "stop Mid", "stop Low", "afterWindowDestroyed"}));
     // The engine's Task (0, registered before Mid) and Scene (10000) managers are among them.
-    EXPECT_TRUE(logged("\nServices:\n\nLow\n\nTask\n\nMid\n\nHigh\n\nScene\n"));
+    EXPECT_TRUE(logged("\nServices:\n\nInput\n\nLow\n\nKeyboard\n\nMouse\n\nTask\n\nMid\n\nHigh\n\nScene\n"));
     EXPECT_TRUE(logged("\nScene IntroScene not available.\n"));
     EXPECT_TRUE(logged("\nApplication aborted!\n\n"));
     EXPECT_TRUE(logged("\n\nApplication Test Stage Stage_aborted.\n\n"));

@@ -99,7 +99,7 @@ TEST_F(TaskTest, TheTaskAndSceneManagersAreRegisteredInTableOrder)
         auto* manager = static_cast<Service::Manager*>(node->payload);
         found.push_back(std::string(manager->name()) + " " + std::to_string(manager->priority()));
     }
-    EXPECT_EQ(found, (std::vector<std::string>{"Task 0", "Scene 10000"}));
+    EXPECT_EQ(found, (std::vector<std::string>{"Input -1000", "Keyboard 0", "Mouse 0", "Task 0", "Scene 10000"}));
 }
 
 struct WakeCase {
