@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev libpng-dev)
+          libbenchmark-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev libpng-dev
+          libfreetype-dev libfontconfig1-dev fonts-dejavu-core fonts-liberation2)
 
 install_packages() {
     local missing=()

@@ -22,6 +22,7 @@ struct Backend::Parts {
     // After the window: its texture goes before the window's renderer.
     SdlDisplay display;
     std::unique_ptr<FileSystem> files = makePosixFileSystem();
+    std::unique_ptr<TextService> text = makeFreetypeFonts(FontSet::system);
     // Last, so that its listener thread stops before the window goes.
     LockFileInstance instance;
 
@@ -56,6 +57,7 @@ Backend::Backend(int argc, char** argv)
     services.files = parts_->files.get();
     services.audio = &parts_->audio;
     services.display = &parts_->display;
+    services.text = parts_->text.get();
     install(services);
 }
 

@@ -35,5 +35,6 @@ Debug& debug() { return need(current.debug, "debug"); }
 FileSystem& files() { return need(current.files, "file system"); }
 Audio& audio() { return need(current.audio, "audio"); }
 Display& display() { return need(current.display, "display"); }
+TextService& text() { return need(current.text, "text"); }
 
 } // namespace plat

@@ -61,6 +61,8 @@ char encodeCodePoint(char32_t c)
 
 } // namespace
 
+char32_t cp1251CodePoint(unsigned char byte) { return decodeByte(byte); }
+
 std::string cp1251ToUtf8(std::string_view text)
 {
     std::string out;

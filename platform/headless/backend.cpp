@@ -10,10 +10,13 @@
 
 namespace plat::headless {
 
-struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Window, Events, Dialogs, Debug {
+struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Window, Events, Dialogs, Debug,
+                                  TextService {
     explicit Services(Backend& owner) : b(owner), files(makePosixFileSystem(&owner.fileFaults)) {}
     Backend& b;
     std::unique_ptr<FileSystem> files;
+    std::unique_ptr<TextService> pinnedFonts = makeFreetypeFonts(FontSet::pinned);
+    std::unique_ptr<TextService> syntheticFonts = makeBoxFonts();
 
     // Clock
     Millis milliseconds() override { return b.now(); }
@@ -229,6 +232,11 @@ struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Win
         const auto text = b.errorTexts.find(code);
         return text != b.errorTexts.end() ? text->second : "Error " + std::to_string(code) + ".";
     }
+
+    // TextService
+    TextService& fonts() { return b.boxFonts ? *syntheticFonts : *pinnedFonts; }
+    std::shared_ptr<Font> createFont(const FontRequest& request) override { return fonts().createFont(request); }
+    std::shared_ptr<Font> stockFixedFont() override { return fonts().stockFixedFont(); }
 };
 
 Backend::Backend() : services_(std::make_unique<Services>(*this))
@@ -245,6 +253,7 @@ Backend::Backend() : services_(std::make_unique<Services>(*this))
     s.files = services_->files.get();
     s.audio = &audio;
     s.display = &display;
+    s.text = services_.get();
     install(s);
 }
 

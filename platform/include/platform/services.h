@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/instance.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -26,6 +27,7 @@ struct Services {
     FileSystem* files = nullptr;
     Audio* audio = nullptr;
     Display* display = nullptr;
+    TextService* text = nullptr;
 };
 
 void install(const Services& services);
@@ -44,5 +46,6 @@ Debug& debug();
 FileSystem& files();
 Audio& audio();
 Display& display();
+TextService& text();
 
 } // namespace plat

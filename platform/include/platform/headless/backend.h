@@ -120,6 +120,11 @@ public:
     // screenshot times count from the start of the run.
     HeadlessDisplay display{[this] { return elapsed; }};
 
+    // Text: real fonts from the pinned set, so that frames are the same on every
+    // machine; with boxFonts set, fonts opened from then on are the synthetic ones
+    // of exact metrics (plat::makeBoxFonts).
+    bool boxFonts = false;
+
     // Events still pending (queued or scheduled), for tests.
     std::size_t pendingEvents() const;
 
