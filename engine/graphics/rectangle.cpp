@@ -61,7 +61,8 @@ void Rectangle::draw()
         fillRect(box.left, box.top, box.width, box.height, colour);
         return;
     }
-    const auto bands = frameWidth > 0 ? bandsInside(box, frameWidth) : bandsOutside(box, -static_cast<long long>(frameWidth));
+    const long long n = frameWidth;
+    const auto bands = n > 0 ? bandsInside(box, n) : bandsOutside(box, -n);
     for (const Band& band : bands) {
         fillRect(band.left, band.top, band.width, band.height, colour);
     }

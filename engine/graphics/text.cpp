@@ -11,7 +11,10 @@ namespace Ombrel {
 
 namespace {
 
-int toInt(long long v) { return static_cast<int>(std::clamp(v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX))); }
+int toInt(long long v)
+{
+    return static_cast<int>(std::clamp(v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+}
 
 std::string_view chars(const Kestrum::String& s) { return {s.chars(), static_cast<std::size_t>(s.length())}; }
 

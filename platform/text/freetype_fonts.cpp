@@ -142,7 +142,8 @@ private:
         FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(em * 64.0)), 72, 72);
 
         metrics_.ascent = static_cast<int>(std::lround(ascender * em / unitsPerEm));
-        metrics_.descent = cell > 0 ? cell - metrics_.ascent : static_cast<int>(std::lround(descender * em / unitsPerEm));
+        metrics_.descent =
+            cell > 0 ? cell - metrics_.ascent : static_cast<int>(std::lround(descender * em / unitsPerEm));
         metrics_.height = metrics_.ascent + metrics_.descent;
         // The font gives the underline's centre; it stays within the descent.
         underlineThickness_ = std::max(1, static_cast<int>(std::lround(face_->underline_thickness * em / unitsPerEm)));
@@ -327,7 +328,8 @@ private:
             FcPatternGetBool(found, FC_EMBOLDEN, 0, &embolden);
             FcPatternGetMatrix(found, FC_MATRIX, 0, &matrix);
             match.embolden = embolden == FcTrue || (weight >= 600 && foundWeight < FC_WEIGHT_DEMIBOLD);
-            match.oblique = request.italic && ((matrix != nullptr && matrix->xy != 0.0) || foundSlant == FC_SLANT_ROMAN);
+            match.oblique =
+                request.italic && ((matrix != nullptr && matrix->xy != 0.0) || foundSlant == FC_SLANT_ROMAN);
         }
         FcPatternDestroy(found);
         return ok;

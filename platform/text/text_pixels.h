@@ -33,25 +33,37 @@ inline std::uint32_t put(std::uint32_t old, std::uint32_t colour, unsigned cover
     return result;
 }
 
+// The part of a block that lies on the view: columns x0..x1 and rows y0..y1,
+// ends excluded; false when nothing does.
+struct Clip {
+    long long x0, y0, x1, y1;
+};
+
+inline bool clip(const PixelView& view, long long left, long long top, long long width, long long rows, Clip& c)
+{
+    c.x0 = std::max(left, 0LL);
+    c.y0 = std::max(top, 0LL);
+    c.x1 = std::min(left + width, static_cast<long long>(view.width));
+    c.y1 = std::min(top + rows, static_cast<long long>(view.height));
+    return view.pixels != nullptr && c.x0 < c.x1 && c.y0 < c.y1;
+}
+
 // Puts a block of coverage bytes (rows of `pitch` bytes) with its top left corner
 // at (left, top) of the view, cut to the view; coverage 0 leaves a pixel alone.
 inline void drawCoverage(const PixelView& view, long long left, long long top, int width, int rows,
                          const std::uint8_t* coverage, int pitch, std::uint32_t colour)
 {
-    if (view.pixels == nullptr) {
+    Clip c{};
+    if (!clip(view, left, top, width, rows, c)) {
         return;
     }
-    const long long x0 = std::max(left, 0LL);
-    const long long y0 = std::max(top, 0LL);
-    const long long x1 = std::min(left + width, static_cast<long long>(view.width));
-    const long long y1 = std::min(top + rows, static_cast<long long>(view.height));
-    for (long long y = y0; y < y1; ++y) {
+    for (long long y = c.y0; y < c.y1; ++y) {
         std::uint32_t* row = view.pixels + y * view.pitch;
         const std::uint8_t* source = coverage + (y - top) * pitch;
-        for (long long x = x0; x < x1; ++x) {
-            const std::uint8_t c = source[x - left];
-            if (c != 0) {
-                row[x] = put(row[x], colour, c);
+        for (long long x = c.x0; x < c.x1; ++x) {
+            const std::uint8_t value = source[x - left];
+            if (value != 0) {
+                row[x] = put(row[x], colour, value);
             }
         }
     }
@@ -61,19 +73,13 @@ inline void drawCoverage(const PixelView& view, long long left, long long top, i
 inline void fillBlock(const PixelView& view, long long left, long long top, long long width, long long rows,
                       std::uint32_t colour)
 {
-    if (view.pixels == nullptr) {
+    Clip c{};
+    if (!clip(view, left, top, width, rows, c)) {
         return;
     }
-    const long long x0 = std::max(left, 0LL);
-    const long long y0 = std::max(top, 0LL);
-    const long long x1 = std::min(left + width, static_cast<long long>(view.width));
-    const long long y1 = std::min(top + rows, static_cast<long long>(view.height));
-    if (x0 >= x1) {
-        return;
-    }
-    for (long long y = y0; y < y1; ++y) {
+    for (long long y = c.y0; y < c.y1; ++y) {
         std::uint32_t* row = view.pixels + y * view.pitch;
-        std::fill(row + x0, row + x1, colour & 0x00FFFFFFu);
+        std::fill(row + c.x0, row + c.x1, colour & 0x00FFFFFFu);
     }
 }
 

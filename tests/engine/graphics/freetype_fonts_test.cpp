@@ -5,6 +5,7 @@
 
 #include <platform/services.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -181,20 +182,23 @@ TEST_F(FreetypeFontsTest, DrawingIsCutAtEveryEdgeOfTheTarget)
     }
 }
 
-TEST_F(FreetypeFontsTest, FontsOutliveTheirService)
+TEST_F(FreetypeFontsTest, FontsOfEitherSetOutliveTheirService)
 {
-    auto service = plat::makeFreetypeFonts(plat::FontSet::pinned);
-    plat::FontRequest request;
-    request.faceName = "Arial";
-    request.height = -16;
-    const auto font = service->createFont(request);
-    const auto stock = service->stockFixedFont();
-    ASSERT_NE(font, nullptr);
-    ASSERT_NE(stock, nullptr);
-    service.reset();
-    EXPECT_GT(font->measure(russian).width, 0);
-    EXPECT_FALSE(inkOf(*font, russian, 0).empty());
-    EXPECT_FALSE(inkOf(*stock, russian, 0).empty());
+    for (const plat::FontSet set : {plat::FontSet::pinned, plat::FontSet::system}) {
+        SCOPED_TRACE(set == plat::FontSet::pinned ? "pinned" : "system");
+        auto service = plat::makeFreetypeFonts(set);
+        plat::FontRequest request;
+        request.faceName = "Arial";
+        request.height = -16;
+        const auto font = service->createFont(request);
+        const auto stock = service->stockFixedFont();
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(stock, nullptr);
+        service.reset();
+        EXPECT_GT(font->measure(russian).width, 0);
+        EXPECT_FALSE(inkOf(*font, russian, 0).empty());
+        EXPECT_FALSE(inkOf(*stock, russian, 0).empty());
+    }
 }
 
 } // namespace

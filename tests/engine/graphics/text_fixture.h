@@ -18,7 +18,8 @@ class GuardedTarget {
 public:
     static constexpr std::uint32_t guard = 0x5A5A5A5Au;
 
-    GuardedTarget(int w, int h, std::uint32_t background) : pitch_(w + 3), memory_(static_cast<std::size_t>(pitch_) * (h + 2), guard)
+    GuardedTarget(int w, int h, std::uint32_t background)
+        : pitch_(w + 3), memory_(static_cast<std::size_t>(pitch_) * (h + 2), guard)
     {
         record.width = w;
         record.height = h;
