@@ -1,0 +1,443 @@
+#pragma once
+// The span kernels, written once over the lane width. Included by the kernel
+// files only, each compiled for its own instruction set, so everything here
+// has internal linkage: no copy built for one instruction set can stand in
+// for another's.
+#include "engine/blitter/span_kernels.h"
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace Ombrel::Blitting {
+namespace {
+
+inline std::uint32_t load32(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// n bytes, 1 to 7, gathered into the low bytes of a word without a
+// store: two loads that may overlap.
+inline std::uint64_t loadFewBytes(const std::uint8_t* p, int n)
+{
+    if (n >= 4) {
+        return load32(p) | static_cast<std::uint64_t>(load32(p + n - 4)) << (8 * (n - 4));
+    }
+    if (n >= 2) {
+        std::uint16_t low;
+        std::uint16_t high;
+        std::memcpy(&low, p, 2);
+        std::memcpy(&high, p + n - 2, 2);
+        return low | static_cast<std::uint64_t>(high) << (8 * (n - 2));
+    }
+    return p[0];
+}
+
+inline std::uint32_t blendPixel(const ProductTable& products, std::uint32_t d, std::uint32_t c, unsigned w)
+{
+    const int* keep = products[255 - w];
+    const int* take = products[w];
+    const auto b = static_cast<std::uint32_t>(keep[d & 0xFF] + take[c & 0xFF]) >> 8;
+    const auto g = static_cast<std::uint32_t>(keep[(d >> 8) & 0xFF] + take[(c >> 8) & 0xFF]) >> 8;
+    const auto r = static_cast<std::uint32_t>(keep[(d >> 16) & 0xFF] + take[(c >> 16) & 0xFF]) >> 8;
+    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+}
+
+template <Op op>
+inline void applyPixel(const SpanContext& context, std::uint32_t& d, std::uint32_t c, unsigned a)
+{
+    if constexpr (op == Op::copy) {
+        d = c;
+    } else if constexpr (op == Op::alpha || op == Op::alphaSkippingZero) {
+        if (a == 255) {
+            d = c;
+        } else if (op == Op::alpha || a != 0) {
+            d = blendPixel(*context.products, d, c, a);
+        }
+    } else {
+        if (op == Op::opacity || a != 0) {
+            d = blendPixel(*context.products, d, c, context.opacity);
+        }
+    }
+}
+
+// Lanes: N pixels in one vector V of 32-bit lanes.
+//
+// The blend works on two vectors of 16-bit lanes: blue and red (d & 0x00FF00FF)
+// and green and alpha (d >> 8 in each 16-bit lane). Each colour lane's
+// (255 - w) × d + w × c is at most 255 × 255 = 65025, so 16-bit multiplies
+// and the sum are exact, and >> 8 gives the byte. The alpha lane takes the
+// weights 256 for d and 0 for c, which keeps d's top byte. Weights holds
+// w and 255 - w for blue and red, and w, 0 and 255 - w, 256 for green, alpha.
+
+#if defined(__SSE2__)
+struct Sse2Lanes {
+    using V = __m128i;
+    static constexpr int N = 4;
+    struct Weights {
+        V blueRed;
+        V blueRedInverse;
+        V greenAlpha;
+        V greenAlphaInverse;
+    };
+
+    static V load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+    static void store(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+    static V splat(std::uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+    static V topBytes(V c) { return _mm_srli_epi32(c, 24); }
+    // N alpha bytes, one per lane.
+    static V bytes(const std::uint8_t* p)
+    {
+        std::uint32_t four;
+        std::memcpy(&four, p, 4);
+        const V zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero), zero);
+    }
+    static V lookUp(const Color* palette, const std::uint8_t* i)
+    {
+        return _mm_setr_epi32(static_cast<int>(palette[i[0]].value), static_cast<int>(palette[i[1]].value),
+            static_cast<int>(palette[i[2]].value), static_cast<int>(palette[i[3]].value));
+    }
+    // The first n lanes (n below N) of the same, the others zero.
+    static V loadPart(const void* p, int n)
+    {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        if (n == 1) {
+            return _mm_cvtsi32_si128(static_cast<int>(load32(b)));
+        }
+        const V two = _mm_loadl_epi64(static_cast<const __m128i*>(p));
+        return n == 2 ? two : _mm_unpacklo_epi64(two, _mm_cvtsi32_si128(static_cast<int>(load32(b + 8))));
+    }
+    static void storePart(void* p, V v, int n)
+    {
+        auto* b = static_cast<std::uint8_t*>(p);
+        if (n == 1) {
+            const auto one = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+            std::memcpy(b, &one, 4);
+            return;
+        }
+        _mm_storel_epi64(static_cast<__m128i*>(p), v);
+        if (n == 3) {
+            const auto third = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+            std::memcpy(b + 8, &third, 4);
+        }
+    }
+    static V bytesPart(const std::uint8_t* p, int n)
+    {
+        const V zero = _mm_setzero_si128();
+        const auto few = static_cast<int>(loadFewBytes(p, n));
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(few), zero), zero);
+    }
+    static V lookUpPart(const Color* palette, const std::uint8_t* i, int n)
+    {
+        return _mm_setr_epi32(static_cast<int>(palette[i[0]].value),
+            n > 1 ? static_cast<int>(palette[i[1]].value) : 0, n > 2 ? static_cast<int>(palette[i[2]].value) : 0, 0);
+    }
+    static V equal(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    static V select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
+    // a holds each pixel's weight in its lane.
+    static Weights weights(V a)
+    {
+        const V w = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        return {w, _mm_sub_epi16(_mm_set1_epi32(0x00FF00FF), w), a, _mm_sub_epi16(_mm_set1_epi32(0x010000FF), a)};
+    }
+    static V blend(V d, V c, const Weights& w)
+    {
+        const V low = _mm_set1_epi32(0x00FF00FF);
+        const V rb = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, low), w.blueRedInverse),
+                                        _mm_mullo_epi16(_mm_and_si128(c, low), w.blueRed)),
+            8);
+        const V ga = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), w.greenAlphaInverse),
+            _mm_mullo_epi16(_mm_srli_epi16(c, 8), w.greenAlpha));
+        return _mm_or_si128(rb, _mm_and_si128(ga, _mm_set1_epi32(static_cast<int>(0xFF00FF00u))));
+    }
+};
+#endif
+
+#if defined(__AVX2__)
+struct Avx2Lanes {
+    using V = __m256i;
+    static constexpr int N = 8;
+    struct Weights {
+        V blueRed;
+        V blueRedInverse;
+        V greenAlpha;
+        V greenAlphaInverse;
+    };
+
+    static V load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+    static void store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+    static V splat(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static V topBytes(V c) { return _mm256_srli_epi32(c, 24); }
+    static V bytes(const std::uint8_t* p)
+    {
+        std::uint64_t eight;
+        std::memcpy(&eight, p, 8);
+        return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight)));
+    }
+    static V lookUp(const Color* palette, const std::uint8_t* i)
+    {
+        return _mm256_setr_epi32(static_cast<int>(palette[i[0]].value), static_cast<int>(palette[i[1]].value),
+            static_cast<int>(palette[i[2]].value), static_cast<int>(palette[i[3]].value),
+            static_cast<int>(palette[i[4]].value), static_cast<int>(palette[i[5]].value),
+            static_cast<int>(palette[i[6]].value), static_cast<int>(palette[i[7]].value));
+    }
+    static V lanes(int n) { return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)); }
+    static V loadPart(const void* p, int n) { return _mm256_maskload_epi32(static_cast<const int*>(p), lanes(n)); }
+    static void storePart(void* p, V v, int n)
+    {
+        // Through the stack: a masked store is slow on some processors.
+        alignas(32) std::uint32_t out[N];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out), v);
+        auto* b = static_cast<std::uint8_t*>(p);
+        const auto size = static_cast<std::size_t>(n) * 4;
+        if (size >= 16) {
+            std::memcpy(b, out, 16);
+            std::memcpy(b + size - 16, reinterpret_cast<const std::uint8_t*>(out) + size - 16, 16);
+        } else if (size >= 8) {
+            std::memcpy(b, out, 8);
+            std::memcpy(b + size - 8, reinterpret_cast<const std::uint8_t*>(out) + size - 8, 8);
+        } else {
+            std::memcpy(b, out, 4);
+        }
+    }
+    static V bytesPart(const std::uint8_t* p, int n)
+    {
+        return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(loadFewBytes(p, n))));
+    }
+    static V lookUpPart(const Color* palette, const std::uint8_t* i, int n)
+    {
+        const auto at = [&](int k) { return k < n ? static_cast<int>(palette[i[k]].value) : 0; };
+        return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), 0);
+    }
+    static V equal(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static bool all(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+    static V select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
+    static Weights weights(V a)
+    {
+        // Each lane's low byte into both of its 16-bit halves.
+        const V spread = _mm256_setr_epi8(0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12, -128, 0,
+            -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12, -128);
+        const V w = _mm256_shuffle_epi8(a, spread);
+        return {w, _mm256_sub_epi16(_mm256_set1_epi32(0x00FF00FF), w), a,
+            _mm256_sub_epi16(_mm256_set1_epi32(0x010000FF), a)};
+    }
+    static V blend(V d, V c, const Weights& w)
+    {
+        const V low = _mm256_set1_epi32(0x00FF00FF);
+        const V rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, low), w.blueRedInverse),
+                                           _mm256_mullo_epi16(_mm256_and_si256(c, low), w.blueRed)),
+            8);
+        const V ga = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), w.greenAlphaInverse),
+            _mm256_mullo_epi16(_mm256_srli_epi16(c, 8), w.greenAlpha));
+        return _mm256_or_si256(rb, _mm256_and_si256(ga, _mm256_set1_epi32(static_cast<int>(0xFF00FF00u))));
+    }
+};
+#endif
+
+// Pixels read as 32-bit colours, the alpha in the top byte.
+struct Colours32 {
+    const std::uint8_t* bytes;
+
+    std::uint32_t colour(int i) const { return load32(bytes + i * 4); }
+    unsigned alpha(int i) const { return bytes[i * 4 + 3]; }
+    template <typename L>
+    typename L::V colours(int i) const
+    {
+        return L::load(bytes + i * 4);
+    }
+    template <typename L>
+    typename L::V alphas(int i) const
+    {
+        return L::topBytes(L::load(bytes + i * 4));
+    }
+    // Pixels i to i + n - 1 (n below N), the other lanes zero.
+    template <typename L>
+    typename L::V coloursPart(int i, int n) const
+    {
+        return L::loadPart(bytes + i * 4, n);
+    }
+    template <typename L>
+    typename L::V alphasPart(int i, int n) const
+    {
+        return L::topBytes(L::loadPart(bytes + i * 4, n));
+    }
+};
+
+// Pixels read as palette indexes, the alpha from its own bytes (null when
+// the operation takes none).
+struct Indexes8 {
+    const std::uint8_t* indexes;
+    const std::uint8_t* alphaBytes;
+    const Color* palette;
+
+    std::uint32_t colour(int i) const { return palette[indexes[i]].value; }
+    unsigned alpha(int i) const { return alphaBytes[i]; }
+    template <typename L>
+    typename L::V colours(int i) const
+    {
+        return L::lookUp(palette, indexes + i);
+    }
+    template <typename L>
+    typename L::V alphas(int i) const
+    {
+        return L::bytes(alphaBytes + i);
+    }
+    template <typename L>
+    typename L::V coloursPart(int i, int n) const
+    {
+        return L::lookUpPart(palette, indexes + i, n);
+    }
+    template <typename L>
+    typename L::V alphasPart(int i, int n) const
+    {
+        return L::bytesPart(alphaBytes + i, n);
+    }
+};
+
+// The operation on N pixels at a time, or on the first n lanes of a vector
+// for the last few pixels of a span (the other lanes neither read nor written).
+template <typename L, Op op>
+struct VectorStep {
+    using V = typename L::V;
+
+    explicit VectorStep(const SpanContext& context)
+        : ff(L::splat(255)), zero(L::splat(0)), opacity(L::weights(L::splat(context.opacity)))
+    {
+    }
+
+    template <bool whole, typename Pixels>
+    void apply(std::uint32_t* at, const Pixels& pixels, int i, int n) const
+    {
+        const auto colours = [&] {
+            if constexpr (whole) {
+                return pixels.template colours<L>(i);
+            } else {
+                return pixels.template coloursPart<L>(i, n);
+            }
+        };
+        const auto alphas = [&] {
+            if constexpr (whole) {
+                return pixels.template alphas<L>(i);
+            } else {
+                return pixels.template alphasPart<L>(i, n);
+            }
+        };
+        const auto target = [&] {
+            if constexpr (whole) {
+                return L::load(at);
+            } else {
+                return L::loadPart(at, n);
+            }
+        };
+        const auto store = [&](V v) {
+            if constexpr (whole) {
+                L::store(at, v);
+            } else {
+                L::storePart(at, v, n);
+            }
+        };
+        if constexpr (op == Op::copy) {
+            store(colours());
+        } else if constexpr (op == Op::alpha || op == Op::alphaSkippingZero) {
+            const V a = alphas();
+            const V opaque = L::equal(a, ff);
+            if (whole && L::all(opaque)) {
+                store(colours());
+                return;
+            }
+            V clear = zero;
+            if constexpr (op == Op::alphaSkippingZero) {
+                clear = L::equal(a, zero);
+                if (L::all(clear)) {
+                    return;
+                }
+            }
+            const V c = colours();
+            const V d = target();
+            V out = L::select(opaque, c, L::blend(d, c, L::weights(a)));
+            if constexpr (op == Op::alphaSkippingZero) {
+                out = L::select(clear, d, out);
+            }
+            store(out);
+        } else if constexpr (op == Op::opacity) {
+            store(L::blend(target(), colours(), opacity));
+        } else {
+            const V clear = L::equal(alphas(), zero);
+            if (L::all(clear)) {
+                return;
+            }
+            const V d = target();
+            store(L::select(clear, d, L::blend(d, colours(), opacity)));
+        }
+    }
+
+    V ff;
+    V zero;
+    typename L::Weights opacity;
+};
+
+// Applies the operation to n pixels, N at a time and the rest as one part
+// vector; without lanes, one pixel at a time through the product table.
+template <typename L, Op op, typename Pixels>
+void applySpan(const SpanContext& context, std::uint32_t* dst, const Pixels& pixels, int n)
+{
+    if constexpr (std::is_same_v<L, void>) {
+        for (int i = 0; i < n; ++i) {
+            const bool needsAlpha = op != Op::copy && op != Op::opacity;
+            applyPixel<op>(context, dst[i], pixels.colour(i), needsAlpha ? pixels.alpha(i) : 255);
+        }
+    } else {
+        const VectorStep<L, op> step(context);
+        int i = 0;
+#pragma GCC unroll 2
+        for (; i + L::N <= n; i += L::N) {
+            step.template apply<true>(dst + i, pixels, i, L::N);
+        }
+        if (i < n) {
+            step.template apply<false>(dst + i, pixels, i, n - i);
+        }
+    }
+}
+
+template <typename L, Op op>
+void span32(const SpanContext& context, std::uint32_t* dst, const std::uint8_t* colours, int n)
+{
+    if constexpr (op == Op::copy) {
+        std::memcpy(dst, colours, static_cast<std::size_t>(n) * 4);
+    } else {
+        applySpan<L, op>(context, dst, Colours32{colours}, n);
+    }
+}
+
+template <typename L, Op op>
+void span8(const SpanContext& context, std::uint32_t* dst, const std::uint8_t* indexes, const std::uint8_t* alphas,
+    int n)
+{
+    applySpan<L, op>(context, dst, Indexes8{indexes, alphas, context.palette}, n);
+}
+
+// The table of one lane width.
+template <typename L>
+constexpr SpanKernels kernelsOf(const char* name)
+{
+    return {name,
+        {span32<L, Op::copy>, span32<L, Op::alphaSkippingZero>, span32<L, Op::alpha>, span32<L, Op::opacity>,
+            span32<L, Op::opacitySkippingZero>},
+        {span8<L, Op::copy>, span8<L, Op::alphaSkippingZero>, span8<L, Op::alpha>, span8<L, Op::opacity>,
+            span8<L, Op::opacitySkippingZero>}};
+}
+
+} // namespace
+} // namespace Ombrel::Blitting
