@@ -160,6 +160,33 @@ TEST_F(HitMaskTest, TheTestFollowsRotationAndScale)
     }
 }
 
+TEST_F(HitMaskTest, RenderedMasksFollowRotationAndScaleLikeCodedOnes)
+{
+    // The same dot, drawn through the blitter (its alpha flag needs rendering):
+    // the mask holds the picture unturned at natural size, the test maps the point.
+    std::unique_ptr<Image> coded32 =
+        loaded("dot", plane(20, 20, 0x00000000u, [](int x, int y) { return x == 3 && y == 4; }),
+               coded(Coding::runLength));
+    std::unique_ptr<Image> rendered =
+        loaded("dot", plane(20, 20, 0x00000000u, [](int x, int y) { return x == 3 && y == 4; }),
+               coded(Coding::raw, true));
+    ASSERT_NE(rendered->hitMask, nullptr);
+    EXPECT_TRUE(rendered->hitTest(-7, -6));
+    for (const int rotation : {0, 90, 180, 270}) {
+        for (const double scale : {100.0, 200.0}) {
+            SCOPED_TRACE(std::to_string(rotation) + " degrees, scale " + std::to_string(scale));
+            coded32->rotation = rendered->rotation = rotation;
+            coded32->setScale(scale);
+            rendered->setScale(scale);
+            for (int py = -22; py <= 22; ++py) {
+                for (int px = -22; px <= 22; ++px) {
+                    ASSERT_EQ(rendered->hitTest(px, py), coded32->hitTest(px, py)) << px << ", " << py;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(HitMaskTest, GrowthWidensTheDrawnPixelsAwayFromTheBorder)
 {
     struct Case {
