@@ -317,10 +317,9 @@ bool reportFatal(const char* format, ...)
         std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
     }
-    char system[800];
-    std::snprintf(system, sizeof system, "%s", systemText.c_str());
+    // Each part is at most 799 characters.
     Kestrum::String message;
-    message.format("%s%s", system, text);
+    message.format("%.799s%s", systemText.c_str(), text);
     debugPrint("%s", message.chars());
 
     Kestrum::String caption;
