@@ -1,6 +1,8 @@
 #include "engine/graphics/hit_mask.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/image.h"
 #include "engine/graphics/rectangle.h"
+#include "engine/graphics/text.h"
 #include "image_fixture.h"
 
 #include <string>
@@ -273,6 +275,35 @@ TEST_F(HitMaskTest, GraphicsWithNothingToMaskAreNeverHit)
     uncopied.setHitMode(1, false);
     EXPECT_EQ(uncopied.hitMask, nullptr) << "a graphic without a copy of its own keeps its box";
     EXPECT_TRUE(uncopied.hitTest(0, 0));
+}
+
+TEST_F(HitMaskTest, ATextIsHitOnItsLettersAndNotBetweenThem)
+{
+    // The synthetic font at 6 points: a line 8 high, 4 per character, each drawn as a 3 × 6 box.
+    backend.boxFonts = true;
+    Ombrel::Font font("Box", 6);
+    Ombrel::Text text;
+    text.font = &font;
+    text.setText("ab", true);
+    ASSERT_EQ(text.width, 8);
+    ASSERT_EQ(text.height, 8);
+    text.setHitMode(1, false);
+    ASSERT_NE(text.hitMask, nullptr);
+    std::string hits;
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            hits += text.hitTest(column - 4, row - 4) ? '#' : '.';
+        }
+        hits += '\n';
+    }
+    EXPECT_EQ(hits, "###.###.\n"
+                    "###.###.\n"
+                    "###.###.\n"
+                    "###.###.\n"
+                    "###.###.\n"
+                    "###.###.\n"
+                    "........\n"
+                    "........\n");
 }
 
 TEST_F(HitMaskTest, TheBackgroundIsTheKeyWithRedAndBlueExchanged)
