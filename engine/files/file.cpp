@@ -94,6 +94,12 @@ bool File::close()
     if (stream_ == nullptr) {
         return true;
     }
+    if (!plat::installed()) {
+        // A static object's file at exit, after the platform has gone: the
+        // process is ending and takes its descriptors with it.
+        stream_ = nullptr;
+        return true;
+    }
     const bool closed = plat::files().close(stream_);
     stream_ = nullptr;
     if (!writeTarget_.empty()) {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -260,6 +262,21 @@ TEST_F(FileTest, FoldersAndTheWorkingFolder)
 
     EXPECT_EQ(std::string(Ombrel::currentDirectory(true)), std::filesystem::current_path().string());
     EXPECT_STREQ(Ombrel::currentDirectory(false), "install");
+}
+
+TEST_F(FileTest, AFileStillOpenWhenThePlatformHasGoneIsDroppedQuietly)
+{
+    // As a static scene's streamed sound is destroyed at exit, after the backend.
+    put(local("music.bin"), "tune");
+    std::optional<plat::headless::Backend> late;
+    late.emplace();
+    auto file = std::make_unique<File>("music.bin");
+    ASSERT_TRUE(file->openRead());
+    late.reset();
+    ASSERT_FALSE(plat::installed());
+    EXPECT_TRUE(file->close());
+    EXPECT_FALSE(file->isOpen());
+    file.reset();
 }
 
 TEST_F(FileTest, AFailedOpenRecordsTheSystemError)

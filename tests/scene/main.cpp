@@ -1,0 +1,11 @@
+#include "engine/core/stage.h"
+
+#include <platform/program.h>
+
+namespace {
+
+int startTestScene(const char* commandLine) { return WinMain(nullptr, nullptr, commandLine, 1); }
+
+} // namespace
+
+int main(int argc, char** argv) { return plat::runProgram(argc, argv, startTestScene); }
