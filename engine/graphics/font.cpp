@@ -15,7 +15,7 @@ constexpr int logPixelsY = 96;
 
 } // namespace
 
-Font defaultFont;
+Font defaultFont("", 0, 0, false, false, 0, defaultFontValue);
 
 int mulDiv(int number, int numerator, int denominator)
 {

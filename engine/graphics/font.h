@@ -45,7 +45,10 @@ private:
     bool pending_ = false;  // createHandle ran before the platform was installed
 };
 
-// The font of every new Text: the system's fixed font.
+// The font of every new Text: the system's fixed font. Texts built by static
+// initialisers (members of static scenes) take its value from the constant,
+// since defaultFont itself may not be constructed yet.
+inline constexpr int defaultFontValue = 0;
 extern Font defaultFont;
 
 // number × numerator / denominator rounded to the nearest integer, halves away

@@ -27,7 +27,7 @@ Text::Text(int atX, int atY, int atDepth, int w, int h, int tagValue, bool shown
            int tag2Value, int turn, int mode, std::uint32_t key)
     : Graphic(atX, atY, atDepth, w, h, tagValue, shown, textColour, frame, tag2Value, turn, mode, key)
     , font(&defaultFont)
-    , fontValue(defaultFont.value)
+    , fontValue(defaultFontValue)
 {
 }
 
