@@ -2,12 +2,16 @@
 # Set-up, build, play and test on Debian 12.
 #   ./build.sh play   install what is missing, build, start the game
 #   ./build.sh test   install what is missing, build, run every test (also under sanitizers)
+#   ./build.sh bench [FILTER]  install what is missing, build optimised, run the benchmarks
+#   ./build.sh fuzz [SECONDS]  install what is missing, build the fuzz targets, run each
+#                              SECONDS (600) on its seeds; ZIB_FUZZ_DIR sets the build folder
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev libpng-dev
-          libfreetype-dev libfontconfig1-dev fonts-dejavu-core fonts-liberation2 libpixman-1-dev)
+          libfreetype-dev libfontconfig1-dev fonts-dejavu-core fonts-liberation2 libpixman-1-dev
+          python3)
 
 install_packages() {
     local missing=()
@@ -33,6 +37,66 @@ configure_and_build() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# One fuzz target for the given seconds in its own working folder, which takes
+# the files it writes, its log and any crashing input; new inputs go to the
+# build folder's corpus. Writes its exit status and seconds to "result".
+fuzz_one() {
+    local dir=$1 name=$2 seconds=$3
+    local work="$dir/runs/$name" seeds="$PWD/fuzz/corpus/$name"
+    mkdir -p "$dir/corpus/$name" "$work"
+    rm -f "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*
+    local start=$SECONDS status=0
+    (cd "$work" && exec "$dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$work/" "$dir/corpus/$name" "$seeds") >"$work/log" 2>&1 || status=$?
+    echo "$status $((SECONDS - start))" >"$work/result"
+}
+
+# Builds the fuzz targets with clang in $ZIB_FUZZ_DIR (default build-fuzz), runs
+# each on its seed corpus (fuzz/corpus/NAME) for the given seconds, as many at
+# once as there are cores, and prints a line per target; fails when one crashed.
+fuzz_targets() {
+    local seconds=$1
+    local dir=${ZIB_FUZZ_DIR:-build-fuzz}
+    [[ $dir == /* ]] || dir="$PWD/$dir"
+    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DZIB_FUZZ=ON -DBUILD_TESTING=OFF \
+        -DZIB_REAL_BACKEND=OFF -DZIB_BENCHMARKS=OFF >/dev/null
+    cmake --build "$dir" --target fuzz_targets --parallel "$jobs"
+    local names=() name running=0
+    for name in fuzz/corpus/*/; do
+        names+=("$(basename "$name")")
+    done
+    for name in "${names[@]}"; do
+        if [ "$running" -ge "$jobs" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
+        fuzz_one "$dir" "$name" "$seconds" &
+        running=$((running + 1))
+    done
+    wait
+    local failed=0 work status elapsed runs added edges corpus crashes
+    for name in "${names[@]}"; do
+        work="$dir/runs/$name"
+        read -r status elapsed <"$work/result"
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
+        added=$(sed -n 's/^stat::new_units_added: *//p' "$work/log")
+        edges=$(grep -o ' cov: [0-9]*' "$work/log" | tail -n 1 | tr -dc '0-9' || true)
+        corpus=$(find "$dir/corpus/$name" -type f | wc -l)
+        crashes=$(find "$work" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+        if [ "$status" -ne 0 ] && [ "$crashes" -eq 0 ]; then
+            crashes=1    # ended badly without leaving an input
+        fi
+        printf 'fuzz %-10s %10s executions in %4s s, %5s new coverage units (%s edges), corpus %s, %s crashes\n' \
+            "$name" "${runs:-?}" "$elapsed" "${added:-?}" "${edges:-?}" "$corpus" "$crashes"
+        if [ "$crashes" -ne 0 ]; then
+            tail -n 40 "$work/log"
+            echo "fuzz $name: the log and the crashing input are in $work"
+            failed=1
+        fi
+    done
+    return "$failed"
+}
+
 jobs=$(nproc)
 
 case "${1:-}" in
@@ -56,17 +120,27 @@ test)
     cmake --build build-tsan --target resources_tests --parallel "$jobs"
     ctest --test-dir build-tsan -R '^(ByteReader|Resource|Ras|Thread)' --output-on-failure -j "$jobs"
     # Each fuzz target on its seed corpus for a bounded time; new inputs go to build-fuzz.
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZIB_FUZZ=ON -DBUILD_TESTING=OFF \
-        -DZIB_REAL_BACKEND=OFF -DZIB_BENCHMARKS=OFF >/dev/null
-    cmake --build build-fuzz --target fuzz_targets --parallel "$jobs"
-    for corpus in fuzz/corpus/*/; do
-        name=$(basename "$corpus")
-        mkdir -p "build-fuzz/corpus/$name"
-        "build-fuzz/fuzz/${name}_fuzz" -max_total_time=30 -print_final_stats=1 "build-fuzz/corpus/$name" "$corpus"
-    done
+    fuzz_targets 30
+    ;;
+bench)
+    # Each engine figure beside its reference, measured in the same run (bench/run_all).
+    install_packages
+    cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake --build build-bench --target benchmarks --parallel "$jobs"
+    exec python3 bench/run_all build-bench "${@:2}"
+    ;;
+fuzz)
+    # The fuzz targets for longer: ./build.sh fuzz 3600
+    seconds=${2:-600}
+    if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
+        echo "usage: $0 fuzz [SECONDS]" >&2
+        exit 2
+    fi
+    install_packages
+    fuzz_targets "$seconds"
     ;;
 *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|bench [FILTER]|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

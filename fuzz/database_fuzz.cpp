@@ -1,23 +1,44 @@
 // The database reader on arbitrary bytes: it reads them or reports a syntax error,
 // never crashes or reads outside the text; what it read writes and reads again.
+// The same bytes as a file are loaded as they are and, with a key, deciphered
+// first (any length, not only whole blocks).
 #include "engine/files/database.h"
+
+#include <platform/headless/backend.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static plat::headless::Backend backend;
     static Ombrel::Database* const database = Ombrel::Database::open("Fuzz", "dat");
+    static Ombrel::Database* const fromFile = Ombrel::Database::open("FuzzFile", "dat");
+    backend.debugOutput.clear();
+
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         database->parse(text.c_str());
+        Kestrum::String written;
+        database->serialize(written);
+        database->tryParse(written.chars());
     } catch (const std::runtime_error&) {
-        return 0;
     }
-    Kestrum::String written;
-    database->serialize(written);
-    database->tryParse(written.chars());
+
+    std::FILE* out = std::fopen("FuzzFile.dat", "wb");
+    if (out == nullptr) {
+        std::perror("FuzzFile.dat");
+        std::abort();
+    }
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    for (const char* key : {"", "fuzzkey"}) {
+        fromFile->key = key;
+        fromFile->tryLoad();
+    }
     return 0;
 }

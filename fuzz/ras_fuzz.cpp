@@ -1,17 +1,22 @@
 // The archive and record readers on arbitrary bytes: an archive (or a single
 // record file of each type) is loaded or refused with a fatal error, and what
 // loads can then be walked as the blitter walks it, trusting the parse, without
-// a read outside its record; alpha maps merge into their pictures.
+// a read outside its record; alpha maps merge into their pictures. The same
+// bytes written to files in "data" and loaded by archives, as the game loads
+// them, give the same resources or the same refusal.
 #include "engine/resources/alpha.h"
 #include "engine/resources/palette.h"
 #include "engine/resources/pixelmap.h"
+#include "engine/resources/ras.h"
 #include "engine/resources/ras_load.h"
 
 #include <platform/headless/backend.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -86,7 +91,8 @@ void exercise(Ombrel::RasLoad& load)
     }
 }
 
-void load(const std::uint8_t* data, std::size_t size, int kind, const char* fileName)
+// The resources read from memory, -1 when the load was refused.
+int load(const std::uint8_t* data, std::size_t size, int kind, const char* fileName)
 {
     Ombrel::RasLoad load;
     load.kind = kind;
@@ -97,20 +103,73 @@ void load(const std::uint8_t* data, std::size_t size, int kind, const char* file
     try {
         load.read();
     } catch (const std::runtime_error&) {
-        return;
+        return -1;
     }
     exercise(load);
+    return static_cast<int>(load.resources.size());
+}
+
+// The resources an archive of that name read from its file in "data", -1 when the
+// load was refused.
+int loadFile(const char* name)
+{
+    Ombrel::Ras ras(name, nullptr, &Ombrel::dataDevice);
+    try {
+        ras.loadNow();
+    } catch (const std::runtime_error&) {
+        return -1;
+    }
+    int count = 0;
+    for (const Kestrum::Node* type = ras.resources.firstChild; type != nullptr; type = type->next) {
+        count += type->children.count;
+    }
+    return count;
+}
+
+void write(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
 }
 
 } // namespace
+
+// The archives' folder, in the working folder.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::filesystem::create_directories("data");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static plat::headless::Backend backend;
     backend.debugOutput.clear();
-    load(data, size, Ombrel::RasLoad::wadFile, "fuzz");
-    for (const char* fileName : {"one.sp5", "one.plt", "one.alf"}) {
-        load(data, size, Ombrel::RasLoad::resourceFile, fileName);
+
+    struct Case {
+        int kind;
+        const char* fileName;   // the resource file's name, "fuzz" for the archive
+        const char* path;
+    };
+    static constexpr Case cases[] = {
+        {Ombrel::RasLoad::wadFile, "fuzz", "data/fuzz.wad"},
+        {Ombrel::RasLoad::resourceFile, "one.sp5", "data/one.sp5"},
+        {Ombrel::RasLoad::resourceFile, "one.plt", "data/one.plt"},
+        {Ombrel::RasLoad::resourceFile, "one.alf", "data/one.alf"},
+    };
+    for (const Case& c : cases) {
+        const int fromMemory = load(data, size, c.kind, c.fileName);
+        write(c.path, data, size);
+        const int fromFile = loadFile(c.fileName);
+        if (fromFile != fromMemory) {
+            std::fprintf(stderr, "%s: %d resources from memory, %d from the file\n", c.fileName, fromMemory, fromFile);
+            std::abort();
+        }
     }
     return 0;
 }

@@ -76,6 +76,8 @@ int main(int argc, char** argv)
         {"trailing.wad", Assets::WadWriter().add(Assets::paletteRecord("pal", {1, 2})).trailing({9, 9, 9, 9}).bytes()},
         {"unknown_type.wad", Assets::WadWriter().add(Assets::record("notes.txt", {1, 2, 3})).add(Assets::paletteRecord("p", {3})).bytes()},
         {"loose.sp5", Assets::pixelmapRecord("loose", Plane::indexed(2, 2, {1, 2, 3, 4}))},
+        {"loose.plt", Assets::paletteRecord("loose", {0, 0xFF0000, 0xFF00})},
+        {"loose.alf", Assets::alphaRecord("loose", 3, 2, {0, 9, 9, 0, 0, 255}, Coding::runLength)},
         {"zero_length.wad", zeroLength},
         {"bad_offset.wad", badOffset},
     };
