@@ -9,6 +9,7 @@
 #include <platform/keys.h>
 #include <platform/services.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -265,7 +266,11 @@ int engineClock()
 }
 
 int frameTime() { return currentFrameTime; }
-float nowSeconds() { return static_cast<float>(currentFrameTime) * 0.001f; }
+// The frame time is an unsigned millisecond count: one past 2^31 is still later.
+float nowSeconds()
+{
+    return static_cast<float>(static_cast<std::int64_t>(static_cast<std::uint32_t>(currentFrameTime))) * 0.001f;
+}
 float framesPerSecond() { return fpsValue; }
 
 void onActivateApp(bool active)

@@ -1,0 +1,20 @@
+#include "game/rate_timer.h"
+
+#include "engine/core/stage.h"
+
+float RateTimer::value() const { return Ombrel::nowSeconds() * rate + offset; }
+
+void RateTimer::setRate(float r)
+{
+    const float v = value();
+    rate = r;
+    offset = v - Ombrel::nowSeconds() * r;
+}
+
+void RateTimer::restart()
+{
+    offset = -Ombrel::nowSeconds() * rate;
+    setRate(1.0f);
+}
+
+int RateTimer::elapsedMs() const { return static_cast<int>(value() * 1000.0f); }

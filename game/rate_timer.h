@@ -1,0 +1,17 @@
+#pragma once
+
+// A reading in seconds that runs at a rate against the engine's frame time:
+// value = nowSeconds × rate + offset. Every timer of one frame agrees, and none
+// advances while the program is inactive. Owners may write the fields directly.
+struct RateTimer {
+    float rate = 0.0f;      // timer seconds per second of engine time
+    float offset = 0.0f;    // seconds
+
+    float value() const;
+    // Changes the rate keeping the value: 0 holds it, 1 lets it run on from there.
+    void setRate(float r);
+    // The value 0 now, running at rate 1.
+    void restart();
+    // The value in milliseconds, truncated toward zero.
+    int elapsedMs() const;
+};
