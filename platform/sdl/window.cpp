@@ -61,9 +61,19 @@ bool SdlWindow::create(std::string_view title, int width, int height)
         return fail("SDL video");
     }
     // Full screen over the desktop, the stage scaled to fit with its aspect kept.
-    const Uint32 flags = SDL_WINDOW_HIDDEN | (windowedByEnvironment() ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
-    window_ = SDL_CreateWindow(cp1251ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, flags);
+    // Made at the desktop's size: without a window manager nothing resizes a
+    // full-screen window that starts at the stage's size.
+    const bool windowed = windowedByEnvironment();
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (windowed ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+    int windowWidth = width;
+    int windowHeight = height;
+    SDL_DisplayMode desktop;
+    if (!windowed && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+        windowWidth = desktop.w;
+        windowHeight = desktop.h;
+    }
+    window_ = SDL_CreateWindow(cp1251ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               windowWidth, windowHeight, flags);
     if (window_ == nullptr) {
         return fail("SDL window");
     }

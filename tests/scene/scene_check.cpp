@@ -1,7 +1,7 @@
 // Checks the output of a test scene run.
 //   zib_scene_check png GOT.png WANT.png [--ignore X,Y,W,H]...
-//       the pictures are the same; a larger GOT (a scaled window) is compared
-//       through the stage's place in it, within a tolerance for the scaling
+//       the pictures are the same; a GOT of another size (a scaled window) is
+//       compared through the stage's place in it, each pixel as scaling can make it
 //   zib_scene_check wav OUT.wav TRACE INSTALL DISC
 //       the recorded sound is the mix the trace describes: the music looped from
 //       its start to its stop and the voice line where it started, sample for sample
@@ -27,11 +27,36 @@ struct Box {
     bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
+int channel(std::uint32_t pixel, int shift) { return static_cast<int>(pixel >> shift & 0xFF); }
+
 int channelDistance(std::uint32_t a, std::uint32_t b)
 {
     int most = 0;
     for (int shift = 0; shift < 24; shift += 8) {
-        most = std::max(most, std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)));
+        most = std::max(most, std::abs(channel(a, shift) - channel(b, shift)));
+    }
+    return most;
+}
+
+// How far a scaled pixel lies outside what scaling can make of the wanted one:
+// its own colour (nearest scaling), one of its neighbours' (where nearest scaling
+// rounds the other way) or a blend of them (smooth scaling), so each channel
+// within that channel's range over the 3x3 neighbourhood.
+int scaledDistance(std::uint32_t got, const plat::headless::Picture& want, int x, int y)
+{
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int low = 255;
+        int high = 0;
+        for (int ny = std::max(0, y - 1); ny <= std::min(want.height - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(want.width - 1, x + 1); ++nx) {
+                const int c = channel(want.pixels[static_cast<std::size_t>(ny) * want.width + nx], shift);
+                low = std::min(low, c);
+                high = std::max(high, c);
+            }
+        }
+        const int c = channel(got, shift);
+        most = std::max(most, std::max(low - c, c - high));
     }
     return most;
 }
@@ -45,16 +70,18 @@ int comparePictures(const std::string& gotPath, const std::string& wantPath, con
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    // The stage fills the picture with its aspect kept, centred.
+    // The stage fills the picture with its aspect kept, centred; each of its pixels
+    // is compared with the picture's pixel under its centre.
     const double scale = std::min(static_cast<double>(got.width) / want.width,
                                   static_cast<double>(got.height) / want.height);
     const bool scaled = got.width != want.width || got.height != want.height;
     const double left = (got.width - want.width * scale) / 2.0;
     const double top = (got.height - want.height * scale) / 2.0;
-    // Scaled, every pixel may blend with its neighbours; edges between colours differ most.
-    const int tolerance = scaled ? 48 : 0;
+    // Blends round a unit either way.
+    const int tolerance = scaled ? 2 : 0;
     long compared = 0;
     long differing = 0;
+    long blended = 0;
     std::string first;
     for (int y = 0; y < want.height; ++y) {
         for (int x = 0; x < want.width; ++x) {
@@ -66,7 +93,10 @@ int comparePictures(const std::string& gotPath, const std::string& wantPath, con
             const std::uint32_t a = got.pixels[static_cast<std::size_t>(gy) * got.width + gx];
             const std::uint32_t b = want.pixels[static_cast<std::size_t>(y) * want.width + x];
             ++compared;
-            if (channelDistance(a, b) > tolerance) {
+            if (scaled && channelDistance(a, b) > tolerance) {
+                ++blended;
+            }
+            if ((scaled ? scaledDistance(a, want, x, y) : channelDistance(a, b)) > tolerance) {
                 if (differing++ == 0) {
                     char text[96];
                     std::snprintf(text, sizeof text, "(%d, %d): %06X instead of %06X", x, y, a & 0xFFFFFFu,
@@ -76,11 +106,14 @@ int comparePictures(const std::string& gotPath, const std::string& wantPath, con
             }
         }
     }
-    // Scaled, allow the pixels along edges that the scaling blends beyond the tolerance.
-    const long allowed = scaled ? compared / 100 : 0;
-    std::printf("%s: %ld of %ld pixels differ from %s%s%s\n", gotPath.c_str(), differing, compared,
-                wantPath.c_str(), differing > 0 ? ", first at " : "", first.c_str());
-    return differing <= allowed ? 0 : 1;
+    char mapping[128] = "";
+    if (scaled) {
+        std::snprintf(mapping, sizeof mapping, " (the stage at %.1f,%.1f scaled by %.3g; %ld not their own colour)",
+                      left, top, scale, blended);
+    }
+    std::printf("%s: %ld of %ld pixels differ from %s%s%s%s\n", gotPath.c_str(), differing, compared,
+                wantPath.c_str(), mapping, differing > 0 ? ", first at " : "", first.c_str());
+    return differing == 0 ? 0 : 1;
 }
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes)
