@@ -11,7 +11,8 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev libpng-dev
           libfreetype-dev libfontconfig1-dev fonts-dejavu-core fonts-liberation2 libpixman-1-dev
-          python3 xdotool imagemagick openbox wmctrl)
+          python3 xdotool imagemagick openbox wmctrl libavformat-dev libavcodec-dev libswscale-dev
+          libswresample-dev libavutil-dev)
 
 install_packages() {
     local missing=()

@@ -23,6 +23,7 @@ struct Backend::Parts {
     SdlDisplay display;
     std::unique_ptr<FileSystem> files = makePosixFileSystem();
     std::unique_ptr<TextService> text = makeFreetypeFonts(FontSet::system);
+    std::unique_ptr<MovieService> movies = makeFfmpegMovies();
     // Last, so that its listener thread stops before the window goes.
     LockFileInstance instance;
 
@@ -58,6 +59,7 @@ Backend::Backend(int argc, char** argv)
     services.audio = &parts_->audio;
     services.display = &parts_->display;
     services.text = parts_->text.get();
+    services.movies = parts_->movies.get();
     install(services);
 }
 

@@ -1,7 +1,7 @@
 // The engine's manager singletons, all in this one translation unit so that
 // they are constructed, and so registered, in the order of the table of
-// managers: Screen, Input, Keyboard, Mouse, Ras, Sound, Task, (QTMovie,
-// which is the game's), Scene. Managers of equal priority keep their
+// managers: Screen, Input, Keyboard, Mouse, Ras, Sound, Task, QTMovie
+// (the game's), Scene. Managers of equal priority keep their
 // registration order (Keyboard, Mouse, Ras, Sound, Task, QTMovie at 0), so
 // each manager that a later step builds is defined here, at its place in the
 // table.
@@ -45,6 +45,9 @@ ManagerSlot soundManagerSlot(buildSoundManager);
 
 // "Task", 0.
 Task::Manager taskManager;
+// "QTMovie", 0: the movie manager lives in the game's library (game/qt_movie.cpp).
+void buildQTMovieManager() __attribute__((weak));
+ManagerSlot qtMovieManagerSlot(buildQTMovieManager);
 // "Scene", 10000.
 Scene::Manager sceneManager;
 

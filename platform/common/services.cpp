@@ -36,5 +36,6 @@ FileSystem& files() { return need(current.files, "file system"); }
 Audio& audio() { return need(current.audio, "audio"); }
 Display& display() { return need(current.display, "display"); }
 TextService& text() { return need(current.text, "text"); }
+MovieService& movies() { return need(current.movies, "movie"); }
 
 } // namespace plat

@@ -11,12 +11,13 @@
 namespace plat::headless {
 
 struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Window, Events, Dialogs, Debug,
-                                  TextService {
+                                  TextService, MovieService {
     explicit Services(Backend& owner) : b(owner), files(makePosixFileSystem(&owner.fileFaults)) {}
     Backend& b;
     std::unique_ptr<FileSystem> files;
     std::unique_ptr<TextService> pinnedFonts = makeFreetypeFonts(FontSet::pinned);
     std::unique_ptr<TextService> syntheticFonts = makeBoxFonts();
+    std::unique_ptr<MovieService> player = makeFfmpegMovies();
 
     // Clock
     Millis milliseconds() override { return b.now(); }
@@ -237,6 +238,14 @@ struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Win
     TextService& fonts() { return b.boxFonts ? *syntheticFonts : *pinnedFonts; }
     std::shared_ptr<Font> createFont(const FontRequest& request) override { return fonts().createFont(request); }
     std::shared_ptr<Font> stockFixedFont() override { return fonts().stockFixedFont(); }
+
+    // MovieService
+    void attach(Display* display, Surface* primary) override
+    {
+        b.movieAttaches.push_back(MovieAttach{display, primary});
+        player->attach(display, primary);
+    }
+    std::unique_ptr<Movie> open(const std::string& path) override { return player->open(path); }
 };
 
 Backend::Backend() : services_(std::make_unique<Services>(*this))
@@ -254,6 +263,7 @@ Backend::Backend() : services_(std::make_unique<Services>(*this))
     s.audio = &audio;
     s.display = &display;
     s.text = services_.get();
+    s.movies = services_.get();
     install(s);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/drives.h"
 #include "platform/file_system.h"
 #include "platform/instance.h"
+#include "platform/movie.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -28,6 +29,7 @@ struct Services {
     Audio* audio = nullptr;
     Display* display = nullptr;
     TextService* text = nullptr;
+    MovieService* movies = nullptr;
 };
 
 void install(const Services& services);
@@ -47,5 +49,6 @@ FileSystem& files();
 Audio& audio();
 Display& display();
 TextService& text();
+MovieService& movies();
 
 } // namespace plat

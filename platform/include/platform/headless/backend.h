@@ -125,6 +125,15 @@ public:
     // of exact metrics (plat::makeBoxFonts).
     bool boxFonts = false;
 
+    // Movies: the FFmpeg player (plat::makeFfmpegMovies) on this backend's display,
+    // sound and clock, so its frames are kept and its sound captured like the
+    // engine's; every attach is recorded, in order.
+    struct MovieAttach {
+        Display* display = nullptr;
+        Surface* primary = nullptr;
+    };
+    std::vector<MovieAttach> movieAttaches;
+
     // Events still pending (queued or scheduled), for tests.
     std::size_t pendingEvents() const;
 

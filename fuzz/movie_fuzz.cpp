@@ -1,0 +1,55 @@
+// The movie player on arbitrary bytes read as a QuickTime file: the file is
+// refused, or played for a bounded movie time (to its end at most), rewound and
+// played again, onto a 16-bit display with the sound decoded into a buffer;
+// nothing is read or written outside the player's buffers.
+#include <platform/headless/backend.h>
+#include <platform/movie.h>
+#include <platform/services.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+plat::headless::Backend& backend()
+{
+    static plat::headless::Backend* const b = [] {
+        auto* made = new plat::headless::Backend;
+        made->display.keepFrames = false;
+        made->audio.open();
+        plat::headless::HeadlessDisplay& display = made->display;
+        plat::Surface* primary = nullptr;
+        if (display.open() == plat::DisplayResult::Ok && display.enterFullScreen() == plat::DisplayResult::Ok &&
+            display.setMode(640, 480, 16) == plat::DisplayResult::Ok &&
+            display.createPrimary(primary) == plat::DisplayResult::Ok) {
+            plat::movies().attach(&display, primary);
+        }
+        return made;
+    }();
+    return *b;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    plat::headless::Backend& b = backend();
+    static const char* const path = "movie_fuzz_input.mov";
+    if (std::FILE* out = std::fopen(path, "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+    const std::unique_ptr<plat::Movie> movie = plat::movies().open(path);
+    for (int pass = 0; pass < 2; ++pass) {
+        movie->rewind();
+        movie->start();
+        for (int step = 0; step < 40 && !movie->done(); ++step) {
+            b.advance(50);
+            movie->advance();
+        }
+        movie->stop();
+    }
+    b.debugOutput.clear();
+    return 0;
+}
