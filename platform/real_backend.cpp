@@ -7,9 +7,28 @@
 #include "platform/sdl/window.h"
 #include "platform/services.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace plat::real {
+namespace {
+
+// Set while a backend is installed. A library that calls exit() in the middle of
+// a run (Xlib does when the X server goes away) would otherwise run the static
+// destructors of scenes and sounds whose lists were destroyed before them; the
+// run ends there and then instead, with status 1.
+std::atomic<bool> running{false};
+
+void endRunAtExit()
+{
+    if (running.load()) {
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+}
+
+} // namespace
 
 struct Backend::Parts {
     StderrDebug debug;
@@ -61,10 +80,13 @@ Backend::Backend(int argc, char** argv)
     services.text = parts_->text.get();
     services.movies = parts_->movies.get();
     install(services);
+    static const bool registered = std::atexit(endRunAtExit) == 0;
+    running = registered;
 }
 
 Backend::~Backend()
 {
+    running = false;
     uninstall();
     parts_.reset();
     SDL_Quit();

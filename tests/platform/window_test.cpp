@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -44,6 +46,38 @@ TEST_F(NoDisplay, BackendInstallsEveryServiceWithoutOpeningAWindow)
         EXPECT_FALSE(events().poll(event));
     }
     EXPECT_FALSE(installed());
+}
+
+// A static object whose destructor must not run once a library has called exit()
+// in the middle of a run.
+struct ExitWitness {
+    ~ExitWitness()
+    {
+        if (armed) {
+            std::fputs("static destructor ran\n", stderr);
+            std::_Exit(3);
+        }
+    }
+    bool armed = false;
+};
+ExitWitness exitWitness;
+
+TEST_F(NoDisplay, AnExitInTheMiddleOfARunEndsItWithoutStaticDestructors)
+{
+    EXPECT_EXIT(
+        {
+            Backend backend(2, testArgv);
+            exitWitness.armed = true;
+            std::exit(0);   // as Xlib does when the X server goes away
+        },
+        testing::ExitedWithCode(1), "");
+    // After the backend has gone an exit is an ordinary one.
+    EXPECT_EXIT(
+        {
+            { Backend backend(2, testArgv); }
+            std::exit(5);
+        },
+        testing::ExitedWithCode(5), "");
 }
 
 TEST_F(NoDisplay, BoxesGoToStandardErrorWithTheSafeAnswer)
