@@ -104,10 +104,13 @@ case "${1:-}" in
 play)
     install_packages
     configure_and_build build
+    # The demo data: the installation in build/demo (the game's working folder,
+    # which also takes the player records), the disc in build/demo-disc.
     disc="$PWD/build/demo-disc"
-    mkdir -p "$disc/setup/game"
+    build/tools/zib_demo_data build/demo "$disc/setup/game"
     export ZIB_DRIVES="${ZIB_DRIVES:-Dureduvu Ro=$disc}"
-    exec build/game/zib "${@:2}"
+    cd build/demo
+    exec ../game/zib "${@:2}"
     ;;
 test)
     install_packages

@@ -43,6 +43,7 @@ struct Backend::Parts {
     std::unique_ptr<FileSystem> files = makePosixFileSystem();
     std::unique_ptr<TextService> text = makeFreetypeFonts(FontSet::system);
     std::unique_ptr<MovieService> movies = makeFfmpegMovies();
+    std::unique_ptr<UserFolders> folders = makeXdgUserFolders();
     // Last, so that its listener thread stops before the window goes.
     LockFileInstance instance;
 
@@ -79,6 +80,7 @@ Backend::Backend(int argc, char** argv)
     services.display = &parts_->display;
     services.text = parts_->text.get();
     services.movies = parts_->movies.get();
+    services.folders = parts_->folders.get();
     install(services);
     static const bool registered = std::atexit(endRunAtExit) == 0;
     running = registered;

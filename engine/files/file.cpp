@@ -181,6 +181,16 @@ bool makeDir(const char* path)
     return true;
 }
 
+bool moveFile(const char* from, const char* to)
+{
+    const std::string source = translatePath(from);
+    const std::string target = translatePath(to);
+    const bool moved = plat::files().moveFile(source, target);
+    forgetListingOf(source);
+    forgetListingOf(target);
+    return moved;
+}
+
 bool fileExists(const char* path) { return plat::files().status(translatePath(path)).exists; }
 
 const char* currentDirectory(bool whole)

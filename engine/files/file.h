@@ -62,6 +62,9 @@ bool readWholeFile(const char* path, void* buffer, int n, bool discFallback = tr
 bool writeWholeFile(const char* path, const void* buffer, int n);
 // Makes one folder; false when it exists already or cannot be made.
 bool makeDir(const char* path);
+// Moves a file to a path where nothing is yet, as MoveFile does (also onto another
+// disc); links, folders and devices are not moved. False leaves the file where it was.
+bool moveFile(const char* from, const char* to);
 // Whether a file or folder of that path exists.
 bool fileExists(const char* path);
 // The working folder, or only its last component; one shared text that the next

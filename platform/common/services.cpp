@@ -37,5 +37,6 @@ Audio& audio() { return need(current.audio, "audio"); }
 Display& display() { return need(current.display, "display"); }
 TextService& text() { return need(current.text, "text"); }
 MovieService& movies() { return need(current.movies, "movie"); }
+UserFolders& userFolders() { return need(current.folders, "user folders"); }
 
 } // namespace plat

@@ -11,7 +11,7 @@
 namespace plat::headless {
 
 struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Window, Events, Dialogs, Debug,
-                                  TextService, MovieService {
+                                  TextService, MovieService, UserFolders {
     explicit Services(Backend& owner) : b(owner), files(makePosixFileSystem(&owner.fileFaults)) {}
     Backend& b;
     std::unique_ptr<FileSystem> files;
@@ -246,6 +246,9 @@ struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Win
         player->attach(display, primary);
     }
     std::unique_ptr<Movie> open(const std::string& path) override { return player->open(path); }
+
+    // UserFolders
+    std::string desktopFolder() override { return b.desktopFolder; }
 };
 
 Backend::Backend() : services_(std::make_unique<Services>(*this))
@@ -264,6 +267,7 @@ Backend::Backend() : services_(std::make_unique<Services>(*this))
     s.display = &display;
     s.text = services_.get();
     s.movies = services_.get();
+    s.folders = services_.get();
     install(s);
 }
 

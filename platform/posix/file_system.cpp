@@ -254,6 +254,42 @@ public:
         return true;
     }
 
+    bool moveFile(const std::string& from, const std::string& to) override
+    {
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0) {
+            recordError(errno);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            recordError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            syncFolders(from, to);
+            return true;
+        }
+        int code = errno;
+        if (code == EINVAL || code == ENOSYS) {
+            // No exclusive rename here: a hard link never replaces either.
+            if (::link(from.c_str(), to.c_str()) == 0) {
+                if (::unlink(from.c_str()) != 0) {
+                    recordError(errno);
+                    ::unlink(to.c_str());
+                    return false;
+                }
+                syncFolders(from, to);
+                return true;
+            }
+            code = errno;
+        }
+        if (code != EXDEV && code != EPERM) {
+            recordError(code);
+            return false;
+        }
+        return copyThenRemove(from, to);
+    }
+
     std::string workingDirectory() override
     {
         std::string buffer(256, '\0');
@@ -271,6 +307,82 @@ public:
     }
 
 private:
+    // A move between file systems: the copy goes in place under the target's name
+    // only once it is whole on disk, and only then is the original removed.
+    bool copyThenRemove(const std::string& from, const std::string& to)
+    {
+        const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (in < 0) {
+            recordError(errno);
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+            recordError(S_ISREG(st.st_mode) ? errno : EINVAL);
+            ::close(in);
+            return false;
+        }
+        FileStream* out = openReplace(to);
+        if (out == nullptr) {
+            ::close(in);
+            return false;
+        }
+        out->target.clear();
+        char buffer[65536];
+        bool ok = true;
+        for (;;) {
+            const ssize_t got = ::read(in, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                recordError(errno);
+                ok = false;
+            }
+            if (got <= 0) {
+                break;
+            }
+            if (write(out, buffer, static_cast<std::size_t>(got)) != static_cast<std::size_t>(got)) {
+                ok = false;
+                break;
+            }
+        }
+        ::close(in);
+        ok = ok && !out->failed && std::fflush(out->file) == 0 && ::fsync(::fileno(out->file)) == 0;
+        if (!ok && errno != 0 && !out->failed) {
+            recordError(errno);
+        }
+        std::fclose(out->file);
+        const std::string temporary = out->temporary;
+        delete out;
+        if (ok && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+            const int code = errno;
+            ok = (code == EINVAL || code == ENOSYS) && ::link(temporary.c_str(), to.c_str()) == 0;
+            if (!ok) {
+                recordError(code == EINVAL || code == ENOSYS ? errno : code);
+            }
+        }
+        ::unlink(temporary.c_str());
+        if (!ok) {
+            return false;
+        }
+        syncFolder(folderOf(to));
+        if (::unlink(from.c_str()) != 0) {
+            // The file is in both places: nothing is lost, but the move is not done.
+            recordError(errno);
+            return false;
+        }
+        syncFolder(folderOf(from));
+        return true;
+    }
+
+    // The move is done; flushing its folders is as far as it can be made to last.
+    static void syncFolders(const std::string& from, const std::string& to)
+    {
+        syncFolder(folderOf(to));
+        syncFolder(folderOf(from));
+    }
+
     // The bytes are on disk: put them in place of the target.
     bool finishReplace(const FileStream& stream)
     {

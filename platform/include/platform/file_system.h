@@ -59,6 +59,10 @@ public:
     virtual bool listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
     // Gives the owner write permission (clears a read-only mark).
     virtual bool makeWritable(const std::string& path) = 0;
+    // Moves a regular file to a path that does not exist yet, also onto another file
+    // system (copied, flushed, then the original removed). Never replaces a target, and
+    // moves no link, folder or device. A failure leaves the file where it was.
+    virtual bool moveFile(const std::string& from, const std::string& to) = 0;
     // The absolute path of the working folder, "" on an error.
     virtual std::string workingDirectory() = 0;
 };

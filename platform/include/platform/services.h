@@ -10,6 +10,7 @@
 #include "platform/movie.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/user_folders.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -30,6 +31,7 @@ struct Services {
     Display* display = nullptr;
     TextService* text = nullptr;
     MovieService* movies = nullptr;
+    UserFolders* folders = nullptr;
 };
 
 void install(const Services& services);
@@ -50,5 +52,6 @@ Audio& audio();
 Display& display();
 TextService& text();
 MovieService& movies();
+UserFolders& userFolders();
 
 } // namespace plat

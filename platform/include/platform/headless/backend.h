@@ -112,6 +112,8 @@ public:
 
     // Files are the real ones (tests use temporary folders); writes meet these faults.
     WriteFaults fileFaults;
+    // The user's Desktop (a real folder in tests); "" when it cannot be determined.
+    std::string desktopFolder;
 
     // Sound output on the virtual clock, with the mixed output captured.
     HeadlessAudio audio{[this] { return now(); }};

@@ -1,0 +1,103 @@
+#include "game/key_card_file.h"
+
+#include "engine/core/debug.h"
+#include "engine/files/file.h"
+#include "game/activity_tables.h"
+#include "game/player_profile.h"
+
+#include <platform/services.h>
+
+#include <string>
+
+namespace {
+
+// "folder\name.zib".
+Kestrum::String keyCardPath(const char* folder, const char* activity)
+{
+    Kestrum::String path;
+    path.format("%s\\%s.%s", folder, activity, keyCardExtension);
+    return path;
+}
+
+// The card's database, pointed at the folder.
+Ombrel::Database* keyCardDatabase(const char* activity, const char* folder)
+{
+    Ombrel::Database* database = Ombrel::Database::open(activity, keyCardExtension);
+    database->setDirectory(folder);
+    return database;
+}
+
+} // namespace
+
+Kestrum::String desktopFolder()
+{
+    const std::string folder = plat::userFolders().desktopFolder();
+    return Kestrum::String(folder.c_str());
+}
+
+Ombrel::LoadResult readKeyCardFile(const char* activity, const char* folder)
+{
+    return keyCardDatabase(activity, folder)->tryLoad();
+}
+
+KeyCardExport exportKeyCard(const char* activity, const char* desktop)
+{
+    if (activity == nullptr || activityIndex(activity) < 0) {
+        Ombrel::debugPrint("Key card %s: not an activity, no file written", activity != nullptr ? activity : "(none)");
+        return KeyCardExport::notAnActivity;
+    }
+    if (desktop == nullptr || desktop[0] == 0) {
+        Ombrel::debugPrint("Key card %s: the Desktop folder is unknown, no file written", activity);
+        return KeyCardExport::noDesktop;
+    }
+    const Kestrum::String path = keyCardPath(desktop, activity);
+    // Whatever is there already, readable or not, may be another player's card.
+    if (Ombrel::fileExists(path.chars()) && Ombrel::fileSize(path.chars()) > 0) {
+        return KeyCardExport::alreadyThere;
+    }
+    Ombrel::Database* database = keyCardDatabase(activity, desktop);
+    database->clear();
+    database->topic("Cards")->addNamedChild(nullptr, activity);
+    if (!database->save()) {
+        Ombrel::debugPrint("Key card %s: cannot write %s", activity, path.chars());
+        return KeyCardExport::notWritten;
+    }
+    return KeyCardExport::written;
+}
+
+KeyCardImport importKeyCards(PlayerProfile& profile, const char* desktop)
+{
+    KeyCardImport result;
+    result.desktopKnown = desktop != nullptr && desktop[0] != 0;
+    if (!result.desktopKnown) {
+        Ombrel::debugPrint("Key cards: the Desktop folder is unknown, nothing taken from it");
+    } else if (!Ombrel::fileExists(keyCardFolder)) {
+        // The folder must be there before the first file is moved into it.
+        Ombrel::makeDir(keyCardFolder);
+    }
+    for (const char* activity : activityNames) {
+        if (result.desktopKnown) {
+            const Kestrum::String source = keyCardPath(desktop, activity);
+            if (Ombrel::fileExists(source.chars())) {
+                const Ombrel::LoadResult read = readKeyCardFile(activity, desktop);
+                if (!read.ok()) {
+                    Ombrel::debugPrint("Key card %s is not a key-card file and stays on the Desktop: %s", source.chars(),
+                               read.message.chars());
+                    result.refused.push_back(RefusedKeyCard{Kestrum::String(activity), read});
+                } else if (Ombrel::moveFile(source.chars(), keyCardPath(keyCardFolder, activity).chars())) {
+                    result.moved.emplace_back(activity);
+                }
+            }
+        }
+        const Ombrel::LoadResult kept = readKeyCardFile(activity, keyCardFolder);
+        if (kept.ok()) {
+            if (profile.addKeyCard(activity)) {
+                result.added.emplace_back(activity);
+            }
+        } else if (kept.status != Ombrel::LoadStatus::missing) {
+            Ombrel::debugPrint("Key card %s in %s gives no card: %s", activity, keyCardFolder, kept.message.chars());
+            result.damagedKept.push_back(RefusedKeyCard{Kestrum::String(activity), kept});
+        }
+    }
+    return result;
+}

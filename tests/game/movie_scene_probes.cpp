@@ -1,0 +1,8 @@
+#include "tests/game/movie_scene_fixture.h"
+
+namespace GameTest {
+
+ProbeScene signInProbe("SignIn");
+ProbeScene lockerProbe("Locker");
+
+} // namespace GameTest
