@@ -74,3 +74,15 @@ void Base_Scene::leave()
     }
     deactivate();
 }
+
+void coverStage(Ombrel::Rectangle& dimmer, const Ombrel::Screen& screen, int depth)
+{
+    dimmer.setHitMode(0, false);
+    dimmer.colour = 0x64000000u;
+    dimmer.x = 0;
+    dimmer.y = 0;
+    dimmer.width = screen.width > 0 || Ombrel::theStage == nullptr ? screen.width : Ombrel::theStage->width;
+    dimmer.height = screen.height > 0 || Ombrel::theStage == nullptr ? screen.height : Ombrel::theStage->height;
+    dimmer.visible = false;
+    dimmer.setDepth(depth);
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/scene.h"
 #include "engine/graphics/image.h"
+#include "engine/graphics/rectangle.h"
 #include "engine/graphics/screen.h"
 #include "engine/graphics/text.h"
 #include "engine/input/input.h"
@@ -33,3 +34,7 @@ public:
     Ombrel::Image cursor{"cursor"};
     Ombrel::Text debugText{0, -230, -100, 0, 0, 0, true, 0xFFFFC8C8u};
 };
+
+// Makes an overlay's dimmer cover the stage at its depth, hidden and never hit
+// (the game's screens are made with no size and cover the stage).
+void coverStage(Ombrel::Rectangle& dimmer, const Ombrel::Screen& screen, int depth);

@@ -2,6 +2,7 @@
 
 #include "engine/core/stage.h"
 #include "engine/input/input_events.h"
+#include "game/base_scene.h"
 #include "game/player_profile.h"
 
 #include <cstdio>
@@ -49,15 +50,7 @@ void Clipboard::attach()
         levelNumbers[k].load();
     }
 
-    dimmer.setHitMode(0, false);
-    dimmer.colour = 0x64000000u;
-    dimmer.x = 0;
-    dimmer.y = 0;
-    // The game's screens are made with no size and cover the stage.
-    dimmer.width = screen->width > 0 || Ombrel::theStage == nullptr ? screen->width : Ombrel::theStage->width;
-    dimmer.height = screen->height > 0 || Ombrel::theStage == nullptr ? screen->height : Ombrel::theStage->height;
-    dimmer.visible = false;
-    dimmer.setDepth(dimmerDepth);
+    coverStage(dimmer, *screen, dimmerDepth);
     sheet.visible = false;
     sheet.setDepth(sheetDepth);
     for (int k = 0; k < activityCount; ++k) {
