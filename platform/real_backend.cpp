@@ -2,6 +2,7 @@
 
 #include "platform/real/posix.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/dialog_window.h"
 #include "platform/sdl/dialogs.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/window.h"
@@ -44,6 +45,8 @@ struct Backend::Parts {
     std::unique_ptr<TextService> text = makeFreetypeFonts(FontSet::system);
     std::unique_ptr<MovieService> movies = makeFfmpegMovies();
     std::unique_ptr<UserFolders> folders = makeXdgUserFolders();
+    SdlDialogWindows dialogWindows{*text, debug};
+    XdgLinks links{debug};
     // Last, so that its listener thread stops before the window goes.
     LockFileInstance instance;
 
@@ -81,6 +84,8 @@ Backend::Backend(int argc, char** argv)
     services.text = parts_->text.get();
     services.movies = parts_->movies.get();
     services.folders = parts_->folders.get();
+    services.dialogWindows = &parts_->dialogWindows;
+    services.links = &parts_->links;
     install(services);
     static const bool registered = std::atexit(endRunAtExit) == 0;
     running = registered;

@@ -38,5 +38,8 @@ Display& display() { return need(current.display, "display"); }
 TextService& text() { return need(current.text, "text"); }
 MovieService& movies() { return need(current.movies, "movie"); }
 UserFolders& userFolders() { return need(current.folders, "user folders"); }
+DialogWindows& dialogWindows() { return need(current.dialogWindows, "dialog window"); }
+Links& links() { return need(current.links, "link"); }
+Registry& registry() { return need(current.registry, "registry"); }
 
 } // namespace plat

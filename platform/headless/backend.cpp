@@ -11,7 +11,7 @@
 namespace plat::headless {
 
 struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Window, Events, Dialogs, Debug,
-                                  TextService, MovieService, UserFolders {
+                                  TextService, MovieService, UserFolders, DialogWindows, Links {
     explicit Services(Backend& owner) : b(owner), files(makePosixFileSystem(&owner.fileFaults)) {}
     Backend& b;
     std::unique_ptr<FileSystem> files;
@@ -249,6 +249,73 @@ struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Win
 
     // UserFolders
     std::string desktopFolder() override { return b.desktopFolder; }
+    std::string specialFolder(SpecialFolder folder) override
+    {
+        const auto found = b.specialFolders.find(folder);
+        return found == b.specialFolders.end() ? std::string() : found->second;
+    }
+
+    // DialogWindows
+    DialogRect screen() override { return DialogRect{0, 0, b.screenWidth, b.screenHeight}; }
+    void frameSize(int& width, int& height) override
+    {
+        width = b.dialogFrameWidth;
+        height = b.dialogFrameHeight;
+    }
+    int runModal(const DialogSpec& spec) override
+    {
+        Backend::DialogRecord record;
+        record.spec = spec;
+        record.spec.picture = nullptr;
+        if (spec.picture != nullptr) {
+            record.picture = *spec.picture;
+        }
+        record.pressed = spec.cancelId;
+        while (!b.dialogInput.empty()) {
+            const Event event = b.dialogInput.front();
+            b.dialogInput.pop_front();
+            const int pressed = pressFor(spec, event);
+            if (pressed != 0) {
+                record.pressed = pressed;
+                break;
+            }
+        }
+        b.dialogsShown.push_back(std::move(record));
+        return b.dialogsShown.back().pressed;
+    }
+
+    // The button an event presses, 0 for none.
+    static int pressFor(const DialogSpec& spec, const Event& event)
+    {
+        switch (event.kind) {
+        case EventKind::KeyDown:
+            if (event.code == vk::Return) {
+                return spec.defaultId;
+            }
+            return event.code == vk::Escape ? spec.cancelId : 0;
+        case EventKind::Destroyed: return spec.cancelId;
+        case EventKind::LeftDown:
+            for (const DialogControl& control : spec.controls) {
+                const DialogRect& r = control.rect;
+                if (event.x >= r.x && event.x < r.x + r.width && event.y >= r.y && event.y < r.y + r.height) {
+                    return control.kind == ControlKind::Button ? control.id : 0;
+                }
+            }
+            return 0;
+        default: return 0;
+        }
+    }
+
+    // Links
+    bool openLink(std::string_view link) override
+    {
+        if (!isWebLink(link)) {
+            b.refusedLinks.emplace_back(link);
+            return false;
+        }
+        b.openedLinks.emplace_back(link);
+        return true;
+    }
 };
 
 Backend::Backend() : services_(std::make_unique<Services>(*this))
@@ -268,6 +335,9 @@ Backend::Backend() : services_(std::make_unique<Services>(*this))
     s.text = services_.get();
     s.movies = services_.get();
     s.folders = services_.get();
+    s.dialogWindows = services_.get();
+    s.links = services_.get();
+    s.registry = &registry;
     install(s);
 }
 

@@ -244,6 +244,65 @@ public:
         return true;
     }
 
+    bool findEntries(const std::string& folder, std::string_view pattern,
+                     std::vector<FolderEntry>& entries) override
+    {
+        entries.clear();
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            recordError(errno);
+            return false;
+        }
+        DIR* listing = ::fdopendir(fd);
+        if (listing == nullptr) {
+            recordError(errno);
+            ::close(fd);
+            return false;
+        }
+        errno = 0;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == ".." || !wildcardMatch(pattern, name)) {
+                continue;
+            }
+            // The kind of the entry itself, relative to the open folder.
+            struct stat st {};
+            if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                errno = 0;
+                continue;
+            }
+            entries.push_back(FolderEntry{std::string(name), S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)});
+            errno = 0;
+        }
+        const int code = errno;
+        ::closedir(listing);
+        if (code != 0) {
+            recordError(code);
+            return false;
+        }
+        return true;
+    }
+
+    bool removeFile(const std::string& path) override
+    {
+        if (::unlink(path.c_str()) != 0) {
+            recordError(errno);
+            return false;
+        }
+        syncFolder(folderOf(path));
+        return true;
+    }
+
+    bool removeDirectory(const std::string& path) override
+    {
+        // rmdir does not follow a link in the last component: it fails with ENOTDIR.
+        if (::rmdir(path.c_str()) != 0) {
+            recordError(errno);
+            return false;
+        }
+        return true;
+    }
+
     bool makeWritable(const std::string& path) override
     {
         struct stat st {};
@@ -403,6 +462,37 @@ private:
 };
 
 } // namespace
+
+bool wildcardMatch(std::string_view pattern, std::string_view name)
+{
+    if (pattern == "*.*") {
+        pattern = "*";
+    }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    // Greedy with one back-track point: the last '*' seen.
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t star = std::string_view::npos;
+    std::size_t resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
 
 std::unique_ptr<FileSystem> makePosixFileSystem(WriteFaults* faults)
 {

@@ -58,18 +58,32 @@ public:
             },
             readSmallFile);
     }
+    std::string specialFolder(SpecialFolder folder) override
+    {
+        return xdgSpecialFolder(
+            folder,
+            [](const char* name) {
+                const char* value = std::getenv(name);
+                return std::string(value != nullptr ? value : "");
+            },
+            readSmallFile);
+    }
 };
 
 } // namespace
 
 std::string desktopFromUserDirs(std::string_view text, std::string_view home)
 {
+    return userDirFromUserDirs(text, "XDG_DESKTOP_DIR", home);
+}
+
+std::string userDirFromUserDirs(std::string_view text, std::string_view key, std::string_view home)
+{
     std::string result;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = trimmed(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        constexpr std::string_view key = "XDG_DESKTOP_DIR";
         if (line.substr(0, key.size()) != key) {
             continue;
         }
@@ -129,6 +143,56 @@ std::string xdgDesktopFolder(const EnvironmentLookup& environment,
         }
     }
     return home.empty() ? std::string() : (home == "/" ? "/Desktop" : home + "/Desktop");
+}
+
+std::string xdgSpecialFolder(SpecialFolder folder, const EnvironmentLookup& environment,
+                             const std::function<std::string(const std::string& path)>& readFile)
+{
+    const std::string home = absoluteFolder(environment("HOME"));
+    const std::string homeBase = home == "/" ? std::string() : home;
+    switch (folder) {
+    case SpecialFolder::Personal: {
+        std::string found = absoluteFolder(environment("XDG_DOCUMENTS_DIR"));
+        if (!found.empty()) {
+            return found;
+        }
+        std::string config = absoluteFolder(environment("XDG_CONFIG_HOME"));
+        if (config.empty() && !home.empty()) {
+            config = homeBase + "/.config";
+        }
+        if (!config.empty()) {
+            found = userDirFromUserDirs(readFile(config + "/user-dirs.dirs"), "XDG_DOCUMENTS_DIR", home);
+            if (!found.empty()) {
+                return found;
+            }
+        }
+        return home.empty() ? std::string() : homeBase + "/Documents";
+    }
+    case SpecialFolder::AppData: {
+        const std::string data = absoluteFolder(environment("XDG_DATA_HOME"));
+        if (!data.empty()) {
+            return data;
+        }
+        return home.empty() ? std::string() : homeBase + "/.local/share";
+    }
+    case SpecialFolder::CommonAppData: {
+        const std::string all = environment("XDG_DATA_DIRS");
+        std::string_view dirs = all;
+        while (!dirs.empty()) {
+            const std::size_t colon = dirs.find(':');
+            const std::string first = absoluteFolder(std::string(dirs.substr(0, colon)));
+            if (!first.empty()) {
+                return first;
+            }
+            dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        }
+        return "/usr/local/share";
+    }
+    case SpecialFolder::Windows:
+    case SpecialFolder::System:
+    case SpecialFolder::CommonDocuments: break;
+    }
+    return {};
 }
 
 std::unique_ptr<UserFolders> makeXdgUserFolders() { return std::make_unique<XdgUserFolders>(); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -17,6 +18,13 @@ struct FileStatus {
     bool directory = false;
     std::int64_t size = 0;          // bytes, for a file
     std::int64_t changed = 0;       // last change, in nanoseconds; for folders: of their entries
+};
+
+// An entry of a folder as it is on disk: a symbolic link is a link, whatever it points to.
+struct FolderEntry {
+    std::string name;
+    bool directory = false;
+    bool link = false;
 };
 
 // Faults a test can have file writes meet.
@@ -57,6 +65,15 @@ public:
     virtual bool makeDirectory(const std::string& path) = 0;
     // The entry names of a folder, without "." and "..", in no particular order.
     virtual bool listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+    // The entries of a folder whose names match a wildcard pattern (wildcardMatch),
+    // without "." and "..", in no particular order. A folder that is itself a
+    // symbolic link is not listed (false), so that a listing never leaves it.
+    virtual bool findEntries(const std::string& folder, std::string_view pattern,
+                             std::vector<FolderEntry>& entries) = 0;
+    // Removes a file, or a symbolic link itself (never what it points to); false for a folder.
+    virtual bool removeFile(const std::string& path) = 0;
+    // Removes an empty folder; false when it holds entries or is a symbolic link.
+    virtual bool removeDirectory(const std::string& path) = 0;
     // Gives the owner write permission (clears a read-only mark).
     virtual bool makeWritable(const std::string& path) = 0;
     // Moves a regular file to a path that does not exist yet, also onto another file
@@ -66,6 +83,10 @@ public:
     // The absolute path of the working folder, "" on an error.
     virtual std::string workingDirectory() = 0;
 };
+
+// Windows wildcards: '*' any run of characters, '?' any one; ASCII letters match in
+// either case; "*.*" matches every name, with or without a dot.
+bool wildcardMatch(std::string_view pattern, std::string_view name);
 
 // The one implementation, on POSIX calls. With faults, writes meet them.
 std::unique_ptr<FileSystem> makePosixFileSystem(WriteFaults* faults = nullptr);

@@ -2,6 +2,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/dialog_window.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
 #include "platform/drives.h"
@@ -9,6 +10,7 @@
 #include "platform/instance.h"
 #include "platform/movie.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
 #include "platform/window.h"
@@ -32,6 +34,9 @@ struct Services {
     TextService* text = nullptr;
     MovieService* movies = nullptr;
     UserFolders* folders = nullptr;
+    DialogWindows* dialogWindows = nullptr;
+    Links* links = nullptr;
+    Registry* registry = nullptr;
 };
 
 void install(const Services& services);
@@ -53,5 +58,8 @@ Display& display();
 TextService& text();
 MovieService& movies();
 UserFolders& userFolders();
+DialogWindows& dialogWindows();
+Links& links();
+Registry& registry();
 
 } // namespace plat

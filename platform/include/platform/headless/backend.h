@@ -102,6 +102,27 @@ public:
     std::vector<BoxRecord> boxes;
     bool echoBoxes = false;             // write each box to standard error (UTF-8)
 
+    // Dialog windows: the screen, what the frame of a captioned window adds, every
+    // dialog shown (with a copy of its picture and the button pressed) and the input
+    // that answers them, taken in order: KeyDown of Return or Escape, LeftDown at
+    // client coordinates (a press when it falls on a button), Destroyed (the window
+    // closed); other events are passed over. A dialog whose input runs out is closed.
+    struct DialogRecord {
+        DialogSpec spec;            // its picture pointer cleared
+        DialogPicture picture;
+        int pressed = 0;
+    };
+    int screenWidth = 1024;
+    int screenHeight = 768;
+    int dialogFrameWidth = 6;
+    int dialogFrameHeight = 25;
+    std::deque<Event> dialogInput;
+    std::vector<DialogRecord> dialogsShown;
+
+    // Links: those handed to the browser, and those refused as not web links.
+    std::vector<std::string> openedLinks;
+    std::vector<std::string> refusedLinks;
+
     // Debug output.
     std::vector<std::string> debugOutput;   // each piece written
     bool echoDebug = false;                 // also write it to standard error
@@ -114,6 +135,10 @@ public:
     WriteFaults fileFaults;
     // The user's Desktop (a real folder in tests); "" when it cannot be determined.
     std::string desktopFolder;
+    // The other special folders (real folders in tests); those not given are "".
+    std::map<SpecialFolder, std::string> specialFolders;
+    // The registry, in memory.
+    MemoryRegistry registry;
 
     // Sound output on the virtual clock, with the mixed output captured.
     HeadlessAudio audio{[this] { return now(); }};

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/dialog_window.h"
 #include "platform/drives.h"
 #include "platform/instance.h"
 #include "platform/process.h"
@@ -41,6 +42,17 @@ public:
 
 private:
     std::uint32_t lastError_ = 0;
+};
+
+// Web links through xdg-open, started with the link as its one argument and no
+// shell; links that are not web links are refused with a debug line.
+class XdgLinks final : public Links {
+public:
+    explicit XdgLinks(Debug& debug) : debug_(debug) {}
+    bool openLink(std::string_view link) override;
+
+private:
+    Debug& debug_;
 };
 
 class PosixProcess final : public Process {

@@ -1,0 +1,175 @@
+#include "activities/lunchroom/lunch_data.h"
+
+#include "engine/core/debug.h"
+#include "engine/files/database.h"
+#include "engine/kestrum/node.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A child of the topic (letter case aside), without adding one when missing.
+Kestrum::Node* findTopic(Ombrel::Database& data, const char* name)
+{
+    return data.topic(nullptr)->find(name);
+}
+
+// The entry's value through atoi; 0 when the entry is missing.
+int entryInt(Kestrum::Node* parent, const char* name)
+{
+    Kestrum::Node* entry = parent->find(name);
+    return entry != nullptr ? std::atoi(entry->value().chars()) : 0;
+}
+
+void appendItems(Kestrum::Node* entry, LunchOrder& order)
+{
+    for (Kestrum::Node* item = entry->firstChild; item != nullptr; item = item->next) {
+        order.items.push_back(std::atoi(item->name()));
+    }
+}
+
+} // namespace
+
+Kestrum::String lunchName(const char* format, ...)
+{
+    Kestrum::String text;
+    std::va_list args;
+    va_start(args, format);
+    text.formatArgs(format, args);
+    va_end(args);
+    return text;
+}
+
+bool readLunchLevel(Ombrel::Database& data, const char* topicName, const char* specialName, LunchLevel& level)
+{
+    Kestrum::Node* topic = findTopic(data, topicName);
+    if (topic == nullptr) {
+        return false;
+    }
+    level.timePerOrder = entryInt(topic, "timePerOrder") * 1000;
+    level.timeForLevel = entryInt(topic, "timeForLevel") * 1000;
+    Kestrum::Node* orders = topic->find("orders");
+    if (orders == nullptr) {
+        Ombrel::debugPrint("LunchRoomData: %s has no orders", topicName);
+        return true;
+    }
+    Kestrum::Node* ordinary = findTopic(data, "Orders");
+    Kestrum::Node* specials = findTopic(data, "Specials");
+    for (Kestrum::Node* child = orders->firstChild; child != nullptr; child = child->next) {
+        const bool special = std::strcmp(child->name(), "special") == 0;
+        const char* orderName = special ? specialName : child->value().chars();
+        Kestrum::Node* table = special ? specials : ordinary;
+        Kestrum::Node* entry = table != nullptr ? table->find(orderName) : nullptr;
+        if (entry == nullptr) {
+            // An order that names nothing could never be served: leave it out.
+            Ombrel::debugPrint("LunchRoomData: %s order %s has no entry in %s", topicName, orderName,
+                               special ? "Specials" : "Orders");
+            continue;
+        }
+        if (special) {
+            level.hasSpecial = 1;
+        }
+        auto order = std::make_unique<LunchOrder>(orderName, special ? 1 : 0);
+        appendItems(entry, *order);
+        level.orders.push_back(std::move(order));
+    }
+    return true;
+}
+
+bool readLunchMachine(Ombrel::Database& data, const char* topicName, int number, LunchMachineData& machine)
+{
+    Kestrum::Node* topic = findTopic(data, topicName);
+    if (topic == nullptr) {
+        return false;
+    }
+    Kestrum::String entryName;
+    entryName.format("Machine%d", number);
+    Kestrum::Node* entry = topic->find(entryName.chars());
+    if (entry == nullptr) {
+        return false;
+    }
+    if (Kestrum::Node* move = entry->find("moveAngle")) {
+        machine.moveAngle = static_cast<float>(std::atof(move->value().chars()));
+    }
+    if (Kestrum::Node* offset = entry->find("offsetAngle")) {
+        machine.offsetAngle = static_cast<float>(std::atof(offset->value().chars()));
+    }
+    if (Kestrum::Node* foods = entry->find("foods")) {
+        for (Kestrum::Node* food = foods->firstChild; food != nullptr; food = food->next) {
+            machine.foods.push_back(std::atoi(food->name()));
+        }
+    }
+    return true;
+}
+
+std::vector<std::int32_t> missingFoods(const std::vector<std::int32_t>& loaded,
+                                       const std::vector<std::unique_ptr<LunchOrder>>& orders)
+{
+    std::vector<std::int32_t> left(loaded);
+    std::vector<std::int32_t> missing;
+    for (const auto& order : orders) {
+        for (std::int32_t id : order->items) {
+            if (id >= firstDrinkId) {
+                continue;
+            }
+            bool found = false;
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                if (left[i] == id) {
+                    left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                missing.push_back(id);
+            }
+        }
+    }
+    return missing;
+}
+
+bool trayMatchesOrder(const std::vector<std::int32_t>& tray, const std::vector<std::int32_t>& order)
+{
+    if (tray.size() != order.size()) {
+        return false;
+    }
+    // Drinks count here too: every ordered id must be matched by its own tray id.
+    std::vector<std::int32_t> left(tray);
+    for (std::int32_t id : order) {
+        auto found = std::find(left.begin(), left.end(), id);
+        if (found == left.end()) {
+            return false;
+        }
+        left.erase(found);
+    }
+    return true;
+}
+
+bool writeMissingFoods(const std::vector<std::int32_t>& missing)
+{
+    Ombrel::Database* errors = Ombrel::Database::open("LunchRoomErrors", "dat");
+    // The registered tree outlives a check; each report starts from an empty one.
+    errors->clear();
+    Kestrum::Node* topic = errors->topic(nullptr)->addNamedChild(nullptr, "MissingFoods");
+    for (std::int32_t id : missing) {
+        Kestrum::String name;
+        name.format("%d", static_cast<int>(id));
+        topic->addNamedChild(nullptr, name.chars());
+    }
+    return errors->save();
+}
+
+void checkMachineFoods(const std::vector<std::int32_t>& loaded, const std::vector<std::unique_ptr<LunchOrder>>& orders)
+{
+    const std::vector<std::int32_t> missing = missingFoods(loaded, orders);
+    if (missing.empty()) {
+        return;
+    }
+    if (!writeMissingFoods(missing)) {
+        Ombrel::debugPrint("LunchRoomErrors.dat could not be written");
+    }
+    Ombrel::fatal("ERROR: Not all needed foods loaded in machines - see LunchRoomErrors.dat");
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+struct DialogRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A picture for a dialog: 32-bit pixels 0xAARRGGBB (the top byte unused), rows top to bottom.
+struct DialogPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+enum class ControlKind { Picture, Button };
+
+struct DialogControl {
+    int id = 0;             // not 0
+    ControlKind kind = ControlKind::Button;
+    std::string text;       // code page 1251; a picture control has none
+    DialogRect rect;        // client coordinates of the dialog
+};
+
+// A captioned dialog window with no system menu: its place on the screen (frame
+// included), its controls from the top of the z-order down, and the buttons that
+// Enter and Escape press.
+struct DialogSpec {
+    std::string caption;    // code page 1251
+    DialogRect window;
+    std::vector<DialogControl> controls;
+    const DialogPicture* picture = nullptr;     // what the picture controls show
+    int defaultId = 0;      // Enter
+    int cancelId = 0;       // Escape, and closing the window
+};
+
+// Modal dialog windows.
+class DialogWindows {
+public:
+    virtual ~DialogWindows() = default;
+    // The size of the screen in pixels (x and y are 0).
+    virtual DialogRect screen() = 0;
+    // What the frame of a captioned window adds to its client area.
+    virtual void frameSize(int& width, int& height) = 0;
+    // Shows the dialog until one of its buttons is pressed and returns that button's
+    // id. A dialog that cannot be shown returns cancelId.
+    virtual int runModal(const DialogSpec& spec) = 0;
+};
+
+// Opens web links in the user's browser.
+class Links {
+public:
+    virtual ~Links() = default;
+    // Opens a link (code page 1251) that isWebLink accepts; false when it is refused
+    // or the browser cannot be started.
+    virtual bool openLink(std::string_view link) = 0;
+};
+
+// Whether a link may be handed to the browser: it starts with "http:" or "https:"
+// (any case) and holds no control characters.
+bool isWebLink(std::string_view link);
+
+} // namespace plat

@@ -1,0 +1,412 @@
+// The mail room played through the real main loop on the headless backend: the
+// pictures, sounds, records and level data are written by the test, and the
+// child's hand is a frame hook that queues clicks by what the scene shows.
+#include "activities/mailroom/mail_room.h"
+
+#include "engine/core/scene.h"
+#include "engine/files/database.h"
+#include "game/game_state.h"
+#include "game/player_profile.h"
+#include "tests/game/game_scene_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int stageW = 640, stageH = 480;
+constexpr int binY = -150;
+int binX(int i) { return -200 + i * 50; }
+
+// Five levels of red and blue square parcels of class 1: a parcel every 2 s at
+// 100 pixels per second.
+std::string levelData(int hits, int misses, const char* outgoing = "0", const char* toxic = "0")
+{
+    std::string level = std::string("\tspeed=1\r\n\toutgoingChance=") + outgoing + "\r\n\ttoxicChance=" + toxic
+                        + "\r\n\tbubbleWrapChance=0\r\n";
+    level += "\thitsNum=" + std::to_string(hits) + "\r\n\tmissNum=" + std::to_string(misses) + "\r\n";
+    level += "\tbeige=0\r\n\tred=1\r\n\tgreen=0\r\n\tpurple=0\r\n\tpink=0\r\n\tyellow=0\r\n\tblue=1\r\n";
+    level += "\tround=0\r\n\ttriangle=0\r\n\tsquare=1\r\n\tcylinder=0\r\n\trhomboid=0\r\n\tenvelope=0\r\n";
+    level += "\tclass1=1\r\n\tclass2=0\r\n\tclass3=0\r\n";
+    std::string text = "[Speed]\r\nbasespeed=100\r\nspeedinc=10\r\ndistance=200\r\nduration=60\r\n\r\n[levels]\r\n";
+    for (int i = 1; i <= 5; ++i) {
+        text += "level" + std::to_string(i) + "\r\n" + level;
+    }
+    return text + "\r\n";
+}
+
+struct Look {
+    int at = 0;
+    std::string scene;
+    int level = 0;
+    int maxLevel = 0;
+    int endState = -1;
+    int hits = 0;
+    int misses = 0;
+    int cursorMode = 0;
+    int parcels = 0;
+};
+
+class MailRoomRun : public GameTest::SceneRun {
+protected:
+    void SetUp() override
+    {
+        SceneRun::SetUp();
+        using GameTest::picture;
+        Assets::WadWriter shared;
+        shared.add(picture("bg4a_100", stageW, stageH, 0xFF305060u, 0, 0, 1000));
+        shared.add(picture("if00l_000", 40, 30, 0xFFC0C000u, -280, -210));
+        shared.add(picture("if00b_000", 40, 30, 0xFF00C0C0u, 280, -210));
+        for (int level = 1; level <= 30; ++level) {
+            shared.add(picture(numbered("iflv_", 3, level), 20, 20, 0xFF000000u + static_cast<unsigned>(level), 0, -210));
+        }
+        shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u));
+        write("data/activity.wad", shared.bytes());
+
+        Assets::WadWriter room;
+        auto frames = [&](const char* prefix, int width, int first, int last, int w, int h, int x, int y) {
+            for (int i = first; i <= last; ++i) {
+                room.add(picture(numbered(prefix, width, i), w, h, 0xFF808080u + static_cast<unsigned>(i) * 4u, x, y));
+            }
+        };
+        frames("am4aCB_", 3, 1, 4, stageW, 30, 0, 220);
+        frames("ga4aCK_", 3, 1, 5, 30, 30, 250, -150);
+        frames("ga4acx_", 3, 1, 3, 60, 60, 200, 150);
+        frames("ga4aex_", 3, 1, 3, 60, 60, 200, 150);
+        frames("ca4acd_", 3, 1, 16, 60, 60, 0, 150);
+        frames("ga4aCB_", 2, 1, 3, 20, 20, 250, -100);
+        frames("ga4adc_", 2, 1, 3, 20, 20, 0, 0);
+        frames("ga4aNT_L", 2, 0, 5, 10, 16, 230, -60);
+        frames("ga4aNT_R", 2, 0, 9, 10, 16, 242, -60);
+        frames("ga4aNB_", 3, 0, 9, 10, 16, 250, -30);
+        for (int i = 1; i <= 9; ++i) {
+            room.add(picture(numbered("ga4aBT_", 2, i), 40, 40, 0xFF604020u, binX(i - 1), binY));
+            room.add(picture(numbered("ga4aT_", 3, i), 10, 10, 0xFF000000u, binX(i - 1), binY));
+        }
+        for (const char* label : {"ga4ast_R01", "ga4ast_B01", "ga4ast_X01", "ga4ast_F01"}) {
+            room.add(picture(label, 10, 10, 0xFFFFFFFFu));
+        }
+        room.add(picture("ga4aPs_AR00", 30, 30, 0xFFFF0000u));
+        room.add(picture("ga4aPs_AB00", 30, 30, 0xFF0000FFu));
+        room.add(picture("ga4aPs_UR00", 30, 30, 0xFFFF8000u));
+        room.add(picture("ga4aPs_UB00", 30, 30, 0xFF0080FFu));
+        room.add(picture("ga4ask_004", 10, 10, 0xFFFFFF00u, 5, -5));
+        room.add(picture("ga4asm_000", 10, 10, 0xFF000000u));
+        const struct {
+            const char* name;
+            int x, y;
+        } tools[] = {{"ga4aSC_00", 0, 0},     {"ga4aSH_00", -280, 0},  {"ga4aWC_01", -280, 0},
+                     {"ga4adh_00", -280, 60}, {"ga4awc_02", -280, 60}, {"ga4aOT_00", 280, 60},
+                     {"ly4ahb_100", 0, 100},  {"ly4agr_002", 0, 235},  {"ly4agr_001", 0, 200}};
+        for (const auto& tool : tools) {
+            room.add(picture(tool.name, 30, 30, 0xFF20A020u, tool.x, tool.y));
+        }
+        write("data/MailRoom.wad", room.bytes());
+
+        for (int i = 1; i <= 11; ++i) {
+            write("audio/" + numbered("vo4amc_", 3, i) + ".wv6", GameTest::tone(300));
+        }
+        for (const char* voice : {"vo4amh_003", "vo4amh_004", "vo00MK_001", "vo4amh_005", "vo4ame_001"}) {
+            write(std::string("audio/") + voice + ".wv6", GameTest::tone(300));
+        }
+        const std::string records = "[CurrentGrumkin]\r\nname=Gaddle\r\n\r\n[Gaddle]\r\nCards\r\n\tMailRoom\r\n"
+                                    "\t\tMaxLevel=1\r\n\t\tCurrentLevel=1\r\n\t\tKeyCardsGiven=0\r\nTimePlaying=0\r\n\r\n";
+        write("grumkins.dat", Assets::Bytes(records.begin(), records.end()));
+    }
+
+    // The prefix and i with at least width digits.
+    static std::string numbered(const char* prefix, int width, int i)
+    {
+        std::string digits = std::to_string(i);
+        return prefix + std::string(digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0, '0')
+               + digits;
+    }
+
+    void writeLevels(int hits, int misses, const char* outgoing = "0", const char* toxic = "0")
+    {
+        const std::string text = levelData(hits, misses, outgoing, toxic);
+        write("mailroomdata.dat", Assets::Bytes(text.begin(), text.end()));
+    }
+
+    void click(int x, int y)
+    {
+        plat::Event e;
+        e.x = x + stageW / 2;
+        e.y = y + stageH / 2;
+        e.kind = plat::EventKind::MouseMove;
+        backend.queue(e);
+        e.kind = plat::EventKind::LeftDown;
+        backend.queue(e);
+        e.kind = plat::EventKind::LeftUp;
+        backend.queue(e);
+    }
+
+    // Runs the mail room; after every frame the look is recorded and then hand acts.
+    void play(int runLimit, const std::function<void(const Look&)>& hand)
+    {
+        stage.afterFrame = [&] {
+            Look look;
+            look.at = static_cast<int>(backend.elapsed);
+            look.scene = Ombrel::currentScene != nullptr ? Ombrel::currentScene->name() : "";
+            look.level = PlayerProfile::instance()->currentLevel("MailRoom");
+            look.maxLevel = PlayerProfile::instance()->maxLevel("MailRoom");
+            look.endState = mailRoom.endState;
+            look.hits = mailRoom.belt.hits();
+            look.misses = mailRoom.belt.misses();
+            look.cursorMode = mailRoom.cursorMode;
+            look.parcels = mailRoom.belt.parcelCount();
+            looks.push_back(look);
+            if (hand && backend.pendingEvents() == 0) {
+                hand(look);
+            }
+        };
+        ASSERT_EQ(run(stage, "", runLimit), 0) << backend.debugText();
+    }
+
+    std::vector<std::string> voicesPlayed() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& piece : backend.debugOutput) {
+            if (piece.rfind("playVO ", 0) == 0) {
+                names.push_back(piece.substr(7));
+            }
+        }
+        return names;
+    }
+
+    int firstAt(const std::function<bool(const Look&)>& holds) const
+    {
+        for (const Look& look : looks) {
+            if (holds(look)) {
+                return look.at;
+            }
+        }
+        return -1;
+    }
+
+    GameTest::RecordingStage stage{"MailRoom", stageW, stageH};
+    std::vector<Look> looks;
+};
+
+TEST_F(MailRoomRun, SortingEveryParcelIntoItsBinWinsAndTheNextLevelBegins)
+{
+    writeLevels(2, 5);
+    play(14000, [&](const Look& look) {
+        if (look.scene != "MailRoom" || look.endState != MailRoom::playing) {
+            return;
+        }
+        if (look.cursorMode == MailRoom::handMode) {
+            for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
+                MailParcel* p = mailRoom.belt.parcel(i);
+                if (p->state == MailParcel::onBelt && p->picture.x > -150) {
+                    click(p->picture.x, p->picture.y);
+                    return;
+                }
+            }
+        } else if (look.cursorMode == MailRoom::parcelMode && mailRoom.heldParcel != nullptr) {
+            for (int i = 0; i < mailBinCount; ++i) {
+                const MailBinDescriptor& bin = mailRoom.binRack.descriptors[static_cast<std::size_t>(i)];
+                if (bin.colour == mailRoom.heldParcel->colour()) {
+                    click(binX(i), binY);
+                    return;
+                }
+            }
+        }
+    });
+    const int wonAt = firstAt([](const Look& l) { return l.endState == MailRoom::won; });
+    ASSERT_GT(wonAt, 0) << backend.debugText();
+    EXPECT_EQ(firstAt([](const Look& l) { return l.misses > 0; }), -1) << "no parcel reached the end";
+    const int nextAt = firstAt([&](const Look& l) { return l.at > wonAt && l.endState == MailRoom::playing; });
+    ASSERT_GT(nextAt, wonAt) << "the next level begins after the success line";
+    const Look& after = *std::find_if(looks.begin(), looks.end(), [&](const Look& l) { return l.at == nextAt; });
+    EXPECT_EQ(after.level, 2);
+    EXPECT_EQ(after.hits, 0);
+    EXPECT_EQ(after.maxLevel, 2) << "the highest level was won";
+    const std::vector<std::string> voices = voicesPlayed();
+    ASSERT_FALSE(voices.empty());
+    const std::string success = voices.back();
+    EXPECT_TRUE(success >= "vo4amc_001" && success <= "vo4amc_005") << success;
+}
+
+TEST_F(MailRoomRun, ParcelsLeftOnTheBeltWarnAndLoseAndTheLevelStartsAgain)
+{
+    writeLevels(5, 3);
+    play(16000, nullptr);
+    const int warnedAt = firstAt([](const Look& l) { return l.misses == 1; });
+    const int lostAt = firstAt([](const Look& l) { return l.endState == MailRoom::lost; });
+    ASSERT_GT(warnedAt, 5000) << "the first parcel needs 5.7 s to reach the end of the belt";
+    ASSERT_GT(lostAt, warnedAt);
+    const Look& lost = *std::find_if(looks.begin(), looks.end(), [&](const Look& l) { return l.at == lostAt; });
+    EXPECT_EQ(lost.misses, 3);
+    const int againAt = firstAt([&](const Look& l) { return l.at > lostAt && l.endState == MailRoom::playing; });
+    ASSERT_GT(againAt, lostAt + 2000) << "the level starts again 2 s after the loss";
+    const Look& again = *std::find_if(looks.begin(), looks.end(), [&](const Look& l) { return l.at == againAt; });
+    EXPECT_EQ(again.level, 1);
+    EXPECT_EQ(again.misses, 0);
+
+    const std::vector<std::string> voices = voicesPlayed();
+    ASSERT_EQ(voices.size(), 2u) << backend.debugText();
+    EXPECT_TRUE(voices[0] == "vo4amh_003" || voices[0] == "vo4amh_004") << voices[0];
+    EXPECT_TRUE(voices[1] >= "vo4amc_008" && voices[1] <= "vo4amc_011") << voices[1];
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
+{
+    writeLevels(5, 9);
+    for (const char* voice : {"vo4amw_001", "vo4amw_002", "vo4amh_006"}) {
+        write(std::string("audio/") + voice + ".wv6", GameTest::tone(300));
+    }
+    int drops = 0;
+    bool sawFallingBack = false, landedAgain = false;
+    play(12000, [&](const Look& look) {
+        for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
+            MailParcel* p = mailRoom.belt.parcel(i);
+            if (p->state == MailParcel::fallingBack) {
+                sawFallingBack = true;
+            } else if (sawFallingBack && p->state == MailParcel::onBelt && p->picture.x > -150) {
+                landedAgain = true;
+            }
+        }
+        if (look.scene != "MailRoom" || look.endState != MailRoom::playing || drops >= 3) {
+            return;
+        }
+        if (look.cursorMode == MailRoom::handMode) {
+            for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
+                MailParcel* p = mailRoom.belt.parcel(i);
+                if (p->state == MailParcel::onBelt && p->picture.x > -150) {
+                    click(p->picture.x, p->picture.y);
+                    return;
+                }
+            }
+        } else if (look.cursorMode == MailRoom::parcelMode && mailRoom.heldParcel != nullptr) {
+            for (int i = 0; i < mailBinCount; ++i) {
+                const MailBinDescriptor& bin = mailRoom.binRack.descriptors[static_cast<std::size_t>(i)];
+                if (bin.colour != mailRoom.heldParcel->colour()) {
+                    click(binX(i), binY);
+                    ++drops;
+                    return;
+                }
+            }
+        }
+    });
+    EXPECT_EQ(drops, 3);
+    EXPECT_EQ(mailRoom.errorsInRow, 3);
+    EXPECT_TRUE(sawFallingBack);
+    EXPECT_TRUE(landedAgain) << "a parcel thrown back lands on the belt and rides on";
+    EXPECT_EQ(firstAt([](const Look& l) { return l.hits > 0; }), -1);
+    const std::vector<std::string> voices = voicesPlayed();
+    ASSERT_EQ(voices.size(), 1u) << "only the third wrong bin in a row has a line";
+    EXPECT_TRUE(voices[0] == "vo4amw_001" || voices[0] == "vo4amw_002" || voices[0] == "vo4amh_006") << voices[0];
+}
+
+} // namespace
+
+namespace {
+
+// The first parcel on the belt past x = -150 that is in a state to be taken.
+MailParcel* parcelInReach()
+{
+    for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
+        MailParcel* p = mailRoom.belt.parcel(i);
+        if (p->state == MailParcel::onBelt && p->picture.x > -150) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MailRoomRun, ToxicParcelFallingOffExplodesAndTheLevelStartsAgain)
+{
+    writeLevels(5, 9, "0", "1");
+    play(12000, nullptr);
+    const int explodedAt = firstAt([](const Look& l) { return l.endState == MailRoom::exploded; });
+    ASSERT_GT(explodedAt, 5000) << backend.debugText();
+    const Look& exploded = *std::find_if(looks.begin(), looks.end(), [&](const Look& l) { return l.at == explodedAt; });
+    EXPECT_EQ(exploded.misses, 1);
+    const int againAt = firstAt([&](const Look& l) { return l.at > explodedAt && l.endState == MailRoom::playing; });
+    ASSERT_GE(againAt, explodedAt + 1500) << "the explosion lasts 1.5 s and its line";
+    EXPECT_EQ(PlayerProfile::instance()->currentLevel("MailRoom"), 1);
+    const std::vector<std::string> voices = voicesPlayed();
+    ASSERT_GE(voices.size(), 2u) << backend.debugText();
+    EXPECT_EQ(voices[0], "vo4amh_005") << "the level's first toxic parcel is announced";
+    EXPECT_EQ(voices[1], "vo4ame_001");
+}
+
+TEST_F(MailRoomRun, TouchingAToxicParcelIsAnAccidentThatHidesItAndRestarts)
+{
+    writeLevels(5, 9, "0", "1");
+    MailParcel* touched = nullptr;
+    bool hiddenDuringAccident = false;
+    play(10000, [&](const Look& look) {
+        if (look.endState == MailRoom::accident && touched != nullptr && mailRoom.heldParcel == touched
+            && mailRoom.accidentAnimation.currentFrame() >= 13 && touched->picture.pixelmap == nullptr) {
+            hiddenDuringAccident = true;
+        }
+        if (look.scene == "MailRoom" && look.endState == MailRoom::playing && touched == nullptr) {
+            if (MailParcel* p = parcelInReach()) {
+                touched = p;
+                click(p->picture.x, p->picture.y);
+            }
+        }
+    });
+    const int accidentAt = firstAt([](const Look& l) { return l.endState == MailRoom::accident; });
+    ASSERT_GT(accidentAt, 0) << backend.debugText();
+    const int missAt = firstAt([](const Look& l) { return l.misses > 0; });
+    EXPECT_TRUE(missAt == -1 || missAt > accidentAt) << "the touch, not a miss, ended the level";
+    EXPECT_TRUE(hiddenDuringAccident) << "from the accident's frame 13 the parcel is gone";
+    const int againAt = firstAt([&](const Look& l) { return l.at > accidentAt && l.endState == MailRoom::playing; });
+    EXPECT_GE(againAt, accidentAt + 1400) << "the level starts again once the accident has played";
+}
+
+TEST_F(MailRoomRun, OutgoingParcelsGoThroughTheTrayOnlyOnceStamped)
+{
+    writeLevels(2, 9, "1", "0");
+    int trayWhileUnstamped = 0;
+    bool keptInHand = false;
+    play(14000, [&](const Look& look) {
+        if (look.scene != "MailRoom" || look.endState != MailRoom::playing) {
+            return;
+        }
+        MailParcel* held = mailRoom.heldParcel;
+        if (look.cursorMode == MailRoom::parcelMode && held != nullptr) {
+            if (held->kindCode == MailParcel::outgoingUnstamped) {
+                if (trayWhileUnstamped == 1) {
+                    keptInHand = true;
+                    click(held->picture.x + 10, 190);       // back onto the belt
+                } else {
+                    ++trayWhileUnstamped;
+                    click(280, 60);
+                }
+            } else {
+                click(280, 60);
+            }
+            return;
+        }
+        MailParcel* p = parcelInReach();
+        if (p == nullptr) {
+            return;
+        }
+        if (look.cursorMode == MailRoom::handMode) {
+            if (p->kindCode == MailParcel::outgoingUnstamped && trayWhileUnstamped > 0) {
+                click(-280, 0);                             // the stamp holder
+            } else {
+                click(p->picture.x, p->picture.y);
+            }
+        } else if (look.cursorMode == MailRoom::stampMode) {
+            click(p->picture.x, p->picture.y);
+        }
+    });
+    EXPECT_TRUE(keptInHand) << "an unstamped parcel dropped on the tray stays in hand";
+    EXPECT_GT(firstAt([](const Look& l) { return l.endState == MailRoom::won; }), 0) << backend.debugText();
+}
+
+} // namespace

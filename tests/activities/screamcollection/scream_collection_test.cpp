@@ -1,0 +1,759 @@
+// The scream collection through the real main loop headless: a canister's road
+// down its pipe into a tube or onto the floor, the tray dragged under it, the
+// tubes capped with space, and levels won and lost.
+#include "activities/screamcollection/scream_collection.h"
+
+#include "engine/core/scene.h"
+#include "game/game_state.h"
+#include "game/player_profile.h"
+#include "tests/game/game_scene_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using GameTest::picture;
+
+constexpr int stageW = 320, stageH = 240;     // the floor lies at 240 / 2 - 50 = 70
+constexpr int trayX = 0, trayY = 40;
+constexpr int glassOffset = 15;                 // the laugh glass left of the tray's centre, the scream glass right
+constexpr int glassY = 30;
+constexpr int pipeX = 0;                        // pipe 3, the only one the levels open
+
+// The locker as the activity sees it: it counts its visits.
+class LockerProbe : public Base_Scene {
+public:
+    LockerProbe() : Base_Scene("Locker") {}
+    void begin() override { ++entries; }
+    int entries = 0;
+};
+LockerProbe lockerProbe;
+
+struct Frame {
+    int at = 0;
+    int level = 0;
+    bool started = false;
+    int wastage = 0;
+    int canisters = 0;
+    bool floodShown = false;
+    bool cursorShown = false;
+    int trayX = 0;
+    bool countDone[2] = {false, false};
+    int countFrame[2] = {-1, -1};
+    std::string scene;
+    std::string voice;
+};
+
+class ScreamCollectionRun : public GameTest::SceneRun {
+protected:
+    void SetUp() override
+    {
+        SceneRun::SetUp();
+        lockerProbe.entries = 0;
+        goodCanisterRun = 0;
+
+        Assets::WadWriter shared;
+        shared.add(picture("bg4h_100", stageW, stageH, 0xFF202020u, 0, 0, 1000));
+        shared.add(picture("if00l_000", 30, 20, 0xFFC0C000u, -140, -105));
+        shared.add(picture("if00b_000", 30, 20, 0xFF00C0C0u, 140, -105));
+        for (int level = 1; level <= 30; ++level) {
+            char frameName[16];
+            std::snprintf(frameName, sizeof frameName, "iflv_%3.3d", level);
+            shared.add(picture(frameName, 10, 10, 0xFF000000u + static_cast<unsigned>(level) * 8u, 100, -105));
+        }
+        shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u, 0, 0));
+        write("data/activity.wad", shared.bytes());
+
+        Assets::WadWriter room;
+        auto addFrames = [&room](const std::string& name, int count, int w, int h, std::uint32_t argb, int x, int y) {
+            for (int k = 1; k <= count; ++k) {
+                char frameName[32];
+                std::snprintf(frameName, sizeof frameName, "%s%2.2d", name.c_str(), k);
+                room.add(picture(frameName, w, h, argb + static_cast<unsigned>(k), x, y));
+            }
+        };
+        room.add(picture("ly4hcb_001", 80, 10, 0xFF404040u, 0, 100));
+        addFrames("ly4hcn_y", 5, 10, 10, 0xFFFFFF00u, -60, 100);
+        addFrames("ly4hcn_r", 5, 10, 10, 0xFFFF0000u, 60, 100);
+        room.add(picture("ly4hcn_y00", 10, 10, 0xFF808000u, -60, 100));
+        room.add(picture("ly4hcn_r00", 10, 10, 0xFF800000u, 60, 100));
+        const int pipes[8] = {3, 7, 2, 6, 4, 8, 1, 5};
+        const char* covers[8] = {"ly4hP_003", "ly4hP_006", "ly4hP_002", "ly4hP_005",
+                                 "ly4hP_004", "ly4hP_007", "ly4hP_001", "ly4hPT_000"};
+        for (int i = 0; i < 8; ++i) {
+            const int x = pipes[i] == 3 ? pipeX : -140 + 35 * i;
+            room.add(picture("ly4ht" + std::to_string(pipes[i]) + "_100", 14, 8, 0xFF606060u, x, -110));
+            room.add(picture("bg4hu" + std::to_string(pipes[i]) + "_001", 14, 8, 0xFF505050u, x, -114));
+            room.add(picture(covers[i], 14, 8, 0xFF303030u, x, -110));
+        }
+        addFrames("ly4har_0", 4, 10, 30, 0xFF00FF00u, 140, 0);
+        addFrames("fx4hcd_0", 3, 320, 40, 0xFF0000FFu, 0, 100);
+        room.add(picture("ly4hct_001", 60, 16, 0xFFA0A0A0u, trayX, trayY));
+        room.add(picture("ly4htg_001", 10, 20, 0xFFE0E0E0u, trayX - glassOffset, glassY));
+        room.add(picture("ly4htg_002", 10, 20, 0xFFE0E0E0u, trayX + glassOffset, glassY));
+        room.add(picture("ly4hcp_y01", 10, 4, 0xFFFFFF00u, trayX - glassOffset, glassY - 10));
+        room.add(picture("ly4hcp_r01", 10, 4, 0xFFFF0000u, trayX + glassOffset, glassY - 10));
+        addFrames("ly4hmt_a", 11, 6, 16, 0xFFFFFF00u, trayX - glassOffset, glassY);
+        addFrames("ly4hmt_c", 11, 6, 16, 0xFFFF0000u, trayX + glassOffset, glassY);
+        room.add(picture("ly4hnw_001", 20, 20, 0x80FFFFFFu, -120, 60));
+        // Pipe 3: a start picture whose top edge is the path's first row, and a
+        // path one pixel wide straight down to the pipe end at y -60.
+        for (int i = 0; i < 8; ++i) {
+            const int x = pipes[i] == 3 ? pipeX : -140 + 35 * i;
+            room.add(picture("bg4hs" + std::to_string(pipes[i]) + "_001", 10, 10, 0xFF00FFFFu, x, -100));
+            room.add(picture("bg4hp" + std::to_string(pipes[i]) + "_001", 1, 46, 0xFFFFFFFFu, x, -82));
+        }
+        // The trash and four-tube trays, their tubes side by side 20 apart.
+        room.add(picture("ly4hct_002", 80, 16, 0xFFA0A0A0u, trayX, trayY));
+        room.add(picture("ly4hct_003", 100, 16, 0xFFA0A0A0u, trayX, trayY));
+        const char* glasses[4] = {"ly4htg_b02", "ly4htg_b01", "ly4htg_b03", "ly4htg_b04"};
+        for (int i = 0; i < 4; ++i) {
+            room.add(picture(glasses[i], 10, 20, 0xFFE0E0E0u, -30 + 20 * i, glassY));
+        }
+        const char* caps[4] = {"ly4hcp_g01", "ly4hcp_p01", "ly4hcp_e01", "ly4hcp_r02"};
+        for (const char* cap : caps) {
+            room.add(picture(cap, 10, 4, 0xFF00FF00u, 0, glassY - 10));
+        }
+        for (const char* meter : {"ly4hmt_b", "ly4hmt_d", "ly4hmt_e", "ly4hmt_f"}) {
+            addFrames(meter, 11, 6, 16, 0xFF00FFFFu, 0, glassY);
+        }
+        for (const char* kind : {"l", "s", "b", "n"}) {
+            room.add(picture(std::string("ga4h") + kind + "_001", 10, 10, 0xFFFF8000u));
+        }
+        for (const char* name : {"ly4heb_n", "ly4hrb_n", "ly4hbb_n", "ly4hgb_n"}) {
+            addFrames(name, 2, 10, 10, 0xFFFF8000u, 0, 0);
+        }
+        for (const char* name : {"ly4hes_bn", "ly4hrs_bn", "ly4hbs_bn", "ly4hgs_bn"}) {
+            addFrames(name, 2, 16, 4, 0xFF8000FFu, 0, 0);
+        }
+        for (const char* name : {"ga4hes_na1", "ga4hrs_na1", "ga4hbs_na1", "ga4hgs_na1"}) {
+            room.add(picture(name, 10, 6, 0xFF80FF80u));
+        }
+        addFrames("ga4hex_0", 3, 20, 20, 0xFFFFFFFFu, 0, 0);
+        write("data/ScreamCollection.wad", room.bytes());
+    }
+
+    void writeRecords(int maxLevel, int currentLevel)
+    {
+        std::string text = "[CurrentGrumkin]\r\nname=Gaddle\r\n\r\n[Gaddle]\r\nCards\r\n\tScreamCollection\r\n";
+        text += "\t\tMaxLevel=" + std::to_string(maxLevel) + "\r\n\t\tCurrentLevel=" + std::to_string(currentLevel) +
+                "\r\n\t\tKeyCardsGiven=0\r\nTimePlaying=0\r\n\r\n";
+        write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
+    }
+
+    void writeLevels(const std::string& text)
+    {
+        std::string crlf;
+        for (char c : text) {
+            if (c == '\n') {
+                crlf += '\r';
+            }
+            crlf += c;
+        }
+        write("ScreamCollectionData.dat", Assets::Bytes(crlf.begin(), crlf.end()));
+    }
+
+    int play(const std::string& script, int runLimit)
+    {
+        stage.afterFrame = [this] {
+            ScreamCollection& s = screamCollection;
+            Frame f;
+            f.at = static_cast<int>(backend.elapsed);
+            f.scene = Ombrel::currentScene != nullptr ? Ombrel::currentScene->name() : "";
+            f.level = PlayerProfile::instance()->currentLevel("ScreamCollection");
+            f.started = s.started != 0;
+            f.wastage = s.wastage;
+            f.canisters = static_cast<int>(s.flyingCanisters.size());
+            f.floodShown = s.flood.visible;
+            f.cursorShown = s.cursor.visible;
+            f.trayX = s.tray.x;
+            f.countDone[0] = s.countsDone[0].visible;
+            f.voice = voiceChannel.name();
+            f.countDone[1] = s.countsDone[1].visible;
+            f.countFrame[0] = s.counts[0].currentFrame();
+            f.countFrame[1] = s.counts[1].currentFrame();
+            frames.push_back(f);
+            if (onFrame) {
+                onFrame();
+            }
+        };
+        return run(stage, script, runLimit);
+    }
+
+    std::vector<std::string> voicesPlayed() const
+    {
+        std::vector<std::string> names;
+        const std::string prefix = "playVO ";
+        for (const std::string& piece : backend.debugOutput) {
+            if (piece.rfind(prefix, 0) == 0) {
+                names.push_back(piece.substr(prefix.size()));
+            }
+        }
+        return names;
+    }
+
+    bool played(const std::string& voice) const
+    {
+        for (const std::string& name : voicesPlayed()) {
+            if (name == voice) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string at(int x, int y) const { return SceneRun::at(stage, x, y); }
+
+    // Grabs the tray at ms and lets go within a second: it stays on the pointer.
+    std::string grab(int ms) const
+    {
+        return std::to_string(ms) + " press left " + at(trayX, trayY) + "\n" + std::to_string(ms + 100) + " release left " +
+               at(trayX, trayY) + "\n";
+    }
+
+    void queueMouseMove(int stageX)
+    {
+        plat::Event move;
+        move.kind = plat::EventKind::MouseMove;
+        move.x = stageX + stageW / 2;
+        move.y = trayY + stageH / 2;
+        backend.queue(move);
+    }
+
+    void queueSpace()
+    {
+        plat::Event key;
+        key.kind = plat::EventKind::KeyDown;
+        key.code = 0x20;
+        backend.queue(key);
+        key.kind = plat::EventKind::KeyUp;
+        backend.queue(key);
+    }
+
+    GameTest::RecordingStage stage{"ScreamCollection", stageW, stageH};
+    std::vector<Frame> frames;
+    std::function<void()> onFrame;
+};
+
+std::string levels(int wastage)
+{
+    return "[Level1]\n"
+                            "speed=5\n"
+                            "TimeBetweenCanisters=1500\n"
+                            "Tubes=1\n"
+                            "TubeWindows=0\n"
+                            "Laughs=1\n"
+                            "Screams=1\n"
+                            "Trash=0\n"
+                            "FillIncrement=10\n"
+                            "Wastage=" + std::to_string(wastage) + "\n"
+                            "\n"
+                            "[Level2]\n"
+                            "Laughs=2\n"
+                            "Screams=2\n";
+}
+
+TEST_F(ScreamCollectionRun, NothingComesDownBeforeTheTrayIsGrabbed)
+{
+    writeRecords(1, 1);
+    writeLevels(levels(1));
+    ASSERT_EQ(play("", 4000), 0) << backend.debugText();
+    ASSERT_FALSE(frames.empty());
+    for (const Frame& f : frames) {
+        ASSERT_FALSE(f.started) << f.at;
+        ASSERT_EQ(f.canisters, 0) << f.at;
+        ASSERT_EQ(f.wastage, 0) << f.at;
+    }
+    EXPECT_FALSE(played("vo4hMH_002"));
+}
+
+TEST_F(ScreamCollectionRun, APuddleAtTheWastageLimitFloodsAndStartsTheLevelAgain)
+{
+    writeRecords(1, 1);
+    writeLevels(levels(1));
+    // The tray is grabbed and left where it stands: both glasses lie beside the pipe.
+    ASSERT_EQ(play(grab(300), 6000), 0) << backend.debugText();
+    int puddleAt = -1, floodAt = -1, restartAt = -1;
+    for (const Frame& f : frames) {
+        if (puddleAt < 0 && f.wastage == 1) {
+            puddleAt = f.at;
+        }
+        if (floodAt < 0 && f.floodShown) {
+            floodAt = f.at;
+        }
+        if (floodAt >= 0 && restartAt < 0 && !f.started) {
+            restartAt = f.at;
+            EXPECT_EQ(f.wastage, 0);
+            EXPECT_FALSE(f.floodShown);
+        }
+    }
+    ASSERT_GT(puddleAt, 300);
+    // 1500 ms to the first spawn, then about a second along the pipe and down to the floor.
+    EXPECT_LT(puddleAt, 300 + 1500 + 1500);
+    ASSERT_GE(floodAt, puddleAt);
+    ASSERT_GT(restartAt, floodAt);
+    EXPECT_TRUE(played("vo4hMS_003"));
+    EXPECT_EQ(frames.back().level, 1) << "a lost level is played again";
+    EXPECT_EQ(PlayerProfile::instance()->maxLevel("ScreamCollection"), 1);
+}
+
+TEST_F(ScreamCollectionRun, CanistersCaughtAndCappedWinTheLevel)
+{
+    writeRecords(1, 1);
+    writeLevels(levels(5));
+    for (int k = 1; k <= 5; ++k) {
+        write("audio/vo4hMC_00" + std::to_string(k) + ".wv6", GameTest::tone(300));
+    }
+    bool spacePending = false;
+    int lastAligned = -1;
+    onFrame = [&] {
+        ScreamCollection& s = screamCollection;
+        if (!s.started || s.tubeGlasses.size() != 2 || frames.back().level != 1) {
+            return;
+        }
+        // The tray follows the pointer: put the glass of the falling kind under the pipe.
+        for (MoveBlob* canister : s.flyingCanisters) {
+            if (canister->done || canister->splashed) {
+                continue;
+            }
+            const std::size_t tube = std::strcmp(canister->pictureName(), "ga4hl_001") == 0 ? 0 : 1;
+            const int dx = pipeX - s.tubeGlasses[tube]->x;
+            if (dx != 0 && lastAligned != static_cast<int>(frames.size())) {
+                queueMouseMove(s.lastMouseX + dx);
+                lastAligned = static_cast<int>(frames.size()) + 3;
+            }
+            break;
+        }
+        bool full = false;
+        for (std::size_t i = 0; i < s.tubeMeters.size(); ++i) {
+            Ombrel::Animation* meter = s.tubeMeters[i];
+            // A collected tube stays capped and full.
+            full = full || (s.tubeGlasses[i]->visible && meter->currentFrame() == meter->frameCount() - 1);
+        }
+        if (full && !spacePending) {
+            queueSpace();
+            spacePending = true;
+        } else if (!full) {
+            spacePending = false;
+        }
+    };
+    ASSERT_EQ(play(grab(300), 12000), 0) << backend.debugText();
+    int laughDone = -1, screamDone = -1, level2 = -1;
+    for (const Frame& f : frames) {
+        if (laughDone < 0 && f.countDone[0]) {
+            laughDone = f.at;
+        }
+        if (screamDone < 0 && f.countDone[1]) {
+            screamDone = f.at;
+        }
+        // The win line plays with both counts still finished; level 2 begins after it.
+        if (level2 < 0 && f.level == 2 && !f.countDone[0] && !f.countDone[1]) {
+            level2 = f.at;
+        }
+    }
+    ASSERT_GT(laughDone, 0);
+    ASSERT_GT(screamDone, 0);
+    // The win line (a 300 ms tone, which the channel plays out for about 1.5 s) comes in between.
+    ASSERT_GT(level2, std::max(laughDone, screamDone) + 300);
+    EXPECT_EQ(PlayerProfile::instance()->maxLevel("ScreamCollection"), 2);
+    bool winVoice = false;
+    for (const std::string& name : voicesPlayed()) {
+        winVoice = winVoice || name.rfind("vo4hMC_0", 0) == 0;
+    }
+    EXPECT_TRUE(winVoice);
+    EXPECT_FALSE(played("vo4hMS_003"));
+    // Level 2 starts with both counts at two and the tray back where it was designed.
+    const Frame& last = frames[frames.size() - 2];
+    EXPECT_EQ(last.level, 2);
+    EXPECT_FALSE(last.countDone[0]);
+    EXPECT_FALSE(last.countDone[1]);
+    EXPECT_EQ(last.countFrame[0], 1);
+    EXPECT_EQ(last.countFrame[1], 1);
+    EXPECT_EQ(screamCollection.Wastage, 5) << "Wastage keeps the previous level's value";
+}
+
+TEST_F(ScreamCollectionRun, AMissingLevelSendsTheChildToTheLockerAtLevelOne)
+{
+    writeRecords(4, 3);
+    writeLevels(levels(1));
+    ASSERT_EQ(play("", 1500), 0) << backend.debugText();
+    EXPECT_GE(lockerProbe.entries, 1);
+    EXPECT_EQ(frames.back().scene, "Locker");
+    EXPECT_EQ(PlayerProfile::instance()->currentLevel("ScreamCollection"), 1);
+}
+
+// ---- Canisters and the tubes ----
+
+const char* const rackLevels = "[Level1]\n"
+                               "speed=5\nTimeBetweenCanisters=100000\nTubes=8\nTubeWindows=0\n"
+                               "Laughs=1\nScreams=1\nTrash=1\nWastage=9\n"
+                               "\n"
+                               "[Level2]\n"
+                               "speed=5\nTimeBetweenCanisters=100000\nTubes=8\nTubeWindows=0\n"
+                               "Burps=1\nLaughs=1\nSneezes=1\nScreams=1\nTrash=0\nWastage=9\n";
+
+const char* fallingOf(const char* kind)
+{
+    if (std::strcmp(kind, "ga4hb_001") == 0) {
+        return "ly4hbb_n";
+    }
+    if (std::strcmp(kind, "ga4hl_001") == 0) {
+        return "ly4heb_n";
+    }
+    if (std::strcmp(kind, "ga4hn_001") == 0) {
+        return "ly4hgb_n";
+    }
+    return "ly4hrb_n";
+}
+
+struct RuleCase {
+    const char* kind;       // canister picture
+    const char* glass;
+    int meterAfter;         // the tube's meter, from frame 2 of 0..10
+    bool explodes;
+    int wasted;             // wastage added
+    const char* voices;     // the voices it may ask for ("a|b"), empty: none
+};
+
+class ScreamRack : public ScreamCollectionRun {
+protected:
+    // Drops a canister of the kind straight onto the glass, its meter at frame 2.
+    void drop(const RuleCase& c)
+    {
+        ScreamCollection& s = screamCollection;
+        std::size_t tube = s.tubeGlasses.size();
+        for (std::size_t i = 0; i < s.tubeGlasses.size(); ++i) {
+            if (std::strcmp(s.tubeGlasses[i]->name(), c.glass) == 0) {
+                tube = i;
+            }
+        }
+        ASSERT_LT(tube, s.tubeGlasses.size()) << c.glass;
+        Ombrel::Animation& meter = *s.tubeMeters[tube];
+        meter.setFrame(2);
+        const int wastageBefore = s.wastage;
+        const std::size_t voicesBefore = voicesPlayed().size();
+        MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
+                      s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+        blob.canister.setName(c.kind);
+        blob.falling.setName(fallingOf(c.kind));
+        blob.falling.load();
+        blob.falling.visible = true;
+        blob.falling.x = s.tubeGlasses[tube]->x;
+        blob.falling.y = s.tubeGlasses[tube]->y;
+        const std::string what = std::string(c.kind) + " into " + c.glass;
+        EXPECT_TRUE(blob.landInTube()) << what;
+        EXPECT_EQ(meter.currentFrame(), c.meterAfter) << what;
+        EXPECT_EQ(blob.exploded != 0, c.explodes) << what;
+        EXPECT_EQ(s.wastage - wastageBefore, c.wasted) << what;
+        const std::vector<std::string> voices = voicesPlayed();
+        std::string asked;
+        for (std::size_t i = voicesBefore; i < voices.size(); ++i) {
+            asked += (asked.empty() ? "" : ",") + voices[i];
+        }
+        if (c.voices[0] == 0) {
+            EXPECT_EQ(asked, "") << what;
+        } else {
+            EXPECT_NE((std::string("|") + c.voices + "|").find("|" + asked + "|"), std::string::npos)
+                << what << " asked for " << asked;
+        }
+        s.wastage = wastageBefore;
+        s.exploded = 0;
+    }
+
+    void runRules(int level, const std::vector<RuleCase>& cases)
+    {
+        writeRecords(level, level);
+        writeLevels(rackLevels);
+        bool ran = false;
+        onFrame = [&] {
+            if (frames.size() == 5 && !ran) {
+                ran = true;
+                for (const RuleCase& c : cases) {
+                    drop(c);
+                }
+            }
+        };
+        ASSERT_EQ(play("", 300), 0) << backend.debugText();
+        EXPECT_TRUE(ran);
+    }
+};
+
+TEST_F(ScreamRack, TrashLayoutJudgesEveryKindInEveryTube)
+{
+    runRules(1, {
+                    {"ga4hb_001", "ly4htg_b02", 3, false, 0, ""},
+                    {"ga4hb_001", "ly4htg_b01", 2, true, 0, "vo4hML_001"},
+                    {"ga4hb_001", "ly4htg_b03", 2, true, 0, "vo4hME_001"},
+                    {"ga4hn_001", "ly4htg_b02", 3, false, 0, ""},   // the trash tube takes sneezes
+                    {"ga4hn_001", "ly4htg_b01", 0, false, 0, ""},
+                    {"ga4hn_001", "ly4htg_b03", 0, false, 0, ""},
+                    {"ga4hl_001", "ly4htg_b01", 3, false, 0, ""},
+                    {"ga4hl_001", "ly4htg_b02", 2, false, 1, "vo4hMW_001|vo4hMW_002"},
+                    {"ga4hl_001", "ly4htg_b03", 1, false, 0, ""},
+                    {"ga4hs_001", "ly4htg_b03", 3, false, 0, ""},
+                    {"ga4hs_001", "ly4htg_b01", 1, false, 0, ""},
+                    {"ga4hs_001", "ly4htg_b02", 2, false, 1, "vo4hMW_001|vo4hMW_002"},
+                });
+}
+
+TEST_F(ScreamRack, FourTubeLayoutJudgesEveryKindInEveryTube)
+{
+    runRules(2, {
+                    {"ga4hb_001", "ly4htg_b02", 3, false, 0, ""},
+                    {"ga4hb_001", "ly4htg_b01", 2, true, 0, "vo4hML_001"},
+                    {"ga4hb_001", "ly4htg_b03", 2, true, 0, "vo4hMD_001|vo4hMD_002"},
+                    {"ga4hb_001", "ly4htg_b04", 2, true, 0, "vo4hME_001"},
+                    {"ga4hn_001", "ly4htg_b03", 3, false, 0, ""},
+                    {"ga4hn_001", "ly4htg_b01", 0, false, 0, ""},
+                    {"ga4hn_001", "ly4htg_b02", 2, true, 0, "vo4hMF_001"},
+                    {"ga4hn_001", "ly4htg_b04", 0, false, 0, ""},
+                    {"ga4hl_001", "ly4htg_b01", 3, false, 0, ""},
+                    {"ga4hl_001", "ly4htg_b02", 2, true, 0, "vo4hMF_001"},
+                    {"ga4hl_001", "ly4htg_b03", 2, false, 1, "vo4hMW_001|vo4hMW_002"},
+                    {"ga4hl_001", "ly4htg_b04", 1, false, 0, ""},
+                    {"ga4hs_001", "ly4htg_b04", 3, false, 0, ""},
+                    {"ga4hs_001", "ly4htg_b01", 1, false, 0, ""},
+                    {"ga4hs_001", "ly4htg_b02", 2, true, 0, "vo4hMF_001"},
+                    {"ga4hs_001", "ly4htg_b03", 2, false, 1, "vo4hMW_001|vo4hMW_002"},
+                });
+}
+
+TEST_F(ScreamRack, AFullTubeEmptiesForGoodKindsAndWastesForTrash)
+{
+    writeRecords(1, 1);
+    writeLevels(rackLevels);
+    bool ran = false;
+    onFrame = [&] {
+        if (frames.size() != 5 || ran) {
+            return;
+        }
+        ran = true;
+        ScreamCollection& s = screamCollection;
+        const struct {
+            const char* kind;
+            std::size_t tube;
+            int meterAfter;
+            int wasted;
+            const char* voices;
+        } cases[] = {
+            {"ga4hl_001", 1, 0, 0, "vo4hMO_001"},                 // laughs into the full laugh tube
+            {"ga4hs_001", 2, 0, 0, "vo4hMO_001"},                 // screams into the full scream tube
+            {"ga4hb_001", 0, 10, 1, "vo4hMO_002|vo4hMO_003"},     // the full trash tube: wasted for good
+        };
+        for (const auto& c : cases) {
+            s.tubeMeters[c.tube]->setFrame(10);     // full: frames 0 to 10
+            const int wastageBefore = s.wastage;
+            s.hintPending = 0;
+            const std::size_t voicesBefore = voicesPlayed().size();
+            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
+                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            blob.canister.setName(c.kind);
+            blob.falling.setName(fallingOf(c.kind));
+            blob.falling.load();
+            blob.falling.visible = true;
+            blob.falling.x = s.tubeGlasses[c.tube]->x;
+            blob.falling.y = s.tubeGlasses[c.tube]->y;
+            EXPECT_TRUE(blob.landInTube()) << c.kind;
+            EXPECT_EQ(s.tubeMeters[c.tube]->currentFrame(), c.meterAfter) << c.kind;
+            EXPECT_EQ(s.wastage - wastageBefore, c.wasted) << c.kind;
+            EXPECT_TRUE(s.hintPending) << c.kind << ": the hint is wanted";
+            const std::vector<std::string> voices = voicesPlayed();
+            ASSERT_GT(voices.size(), voicesBefore) << c.kind;
+            EXPECT_NE((std::string("|") + c.voices + "|").find("|" + voices[voicesBefore] + "|"), std::string::npos)
+                << c.kind << " asked for " << voices[voicesBefore];
+            s.wastage = wastageBefore;
+        }
+    };
+    ASSERT_EQ(play("", 300), 0) << backend.debugText();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(ScreamRack, GoodCanistersComeFirstAndNeverThroughTheTrashPipe)
+{
+    writeRecords(1, 1);
+    writeLevels(rackLevels);
+    int made = 0, fromTrashPipe = 0, runsBroken = 0;
+    bool ran = false;
+    onFrame = [&] {
+        if (frames.size() != 5 || ran) {
+            return;
+        }
+        ran = true;
+        ScreamCollection& s = screamCollection;
+        ASSERT_EQ(s.TrashRatio, 7);
+        for (int k = 0; k < 300; ++k) {
+            const int runBefore = goodCanisterRun;
+            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
+                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            ++made;
+            const std::string kind = blob.pictureName();
+            const bool good = kind == "ga4hl_001" || kind == "ga4hs_001";
+            if (blob.pipe == 5) {
+                ++fromTrashPipe;
+                EXPECT_NE(kind, "ga4hs_001") << "screams never come from the trash pipe";
+            }
+            if (runBefore < 7) {
+                EXPECT_TRUE(good) << kind << " with a run of " << runBefore;
+                EXPECT_NE(blob.pipe, 5) << "the trash pipe with a run of " << runBefore;
+                EXPECT_EQ(goodCanisterRun, runBefore + 1);
+            } else if (!good) {
+                EXPECT_EQ(goodCanisterRun, 0) << kind << " ends the run";
+                ++runsBroken;
+            }
+        }
+    };
+    ASSERT_EQ(play("", 300), 0) << backend.debugText();
+    EXPECT_EQ(made, 300);
+    EXPECT_GT(fromTrashPipe, 0);
+    EXPECT_GT(runsBroken, 0);
+}
+
+TEST_F(ScreamRack, DrainingStopsAtAnEmptyTube)
+{
+    // FillIncrement 3: the meters start at frame 1, and a drain from frame 2 would pass below empty.
+    writeRecords(1, 1);
+    writeLevels("[Level1]\nspeed=5\nTimeBetweenCanisters=100000\nTubes=8\nLaughs=1\nScreams=1\nTrash=1\n"
+                "Wastage=9\nFillIncrement=3\n");
+    bool ran = false;
+    onFrame = [&] {
+        if (frames.size() != 5 || ran) {
+            return;
+        }
+        ran = true;
+        ScreamCollection& s = screamCollection;
+        const struct {
+            int before;
+            int after;
+        } cases[] = {{2, 0}, {1, 1}, {7, 4}, {0, 0}};
+        for (const auto& c : cases) {
+            Ombrel::Animation& meter = *s.tubeMeters[2];     // the scream tube; a laugh drains it
+            meter.setFrame(c.before);
+            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
+                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            ASSERT_EQ(blob.meterStart, 1);
+            blob.canister.setName("ga4hl_001");
+            blob.falling.setName("ly4heb_n");
+            blob.falling.load();
+            blob.falling.visible = true;
+            blob.falling.x = s.tubeGlasses[2]->x;
+            blob.falling.y = s.tubeGlasses[2]->y;
+            EXPECT_TRUE(blob.landInTube());
+            EXPECT_EQ(meter.currentFrame(), c.after) << "from frame " << c.before;
+        }
+    };
+    ASSERT_EQ(play("", 300), 0) << backend.debugText();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(ScreamRack, TheTrashPipeAloneStillGivesCanisters)
+{
+    // Tubes 0 in the trash layout leaves only pipe 5 open; a run below TrashRatio cannot avoid it.
+    writeRecords(1, 1);
+    writeLevels("[Level1]\nspeed=5\nTimeBetweenCanisters=100000\nTubes=0\nLaughs=1\nScreams=1\nTrash=1\n"
+                "Wastage=9\n");
+    bool ran = false;
+    onFrame = [&] {
+        if (frames.size() != 5 || ran) {
+            return;
+        }
+        ran = true;
+        ScreamCollection& s = screamCollection;
+        for (int k = 0; k < 20; ++k) {
+            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
+                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            EXPECT_EQ(blob.pipe, 5);
+            EXPECT_NE(std::string(blob.pictureName()), "ga4hs_001");
+        }
+    };
+    ASSERT_EQ(play("", 300), 0) << backend.debugText();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(ScreamCollectionRun, ABurpInTheLaughTubeBlowsUpAndStartsTheLevelAgain)
+{
+    writeRecords(1, 1);
+    // TrashRatio 0: burps and sneezes may come at once.
+    writeLevels("[Level1]\nspeed=5\nTimeBetweenCanisters=600\nTubes=1\nLaughs=3\nScreams=3\nTrash=1\n"
+                "Wastage=50\nTrashRatio=0\n");
+    int lastAligned = -1;
+    int explosionAt = -1;
+    onFrame = [&] {
+        ScreamCollection& s = screamCollection;
+        if (!s.started || s.tubeGlasses.size() != 3) {
+            return;
+        }
+        for (MoveBlob* canister : s.flyingCanisters) {
+            if (explosionAt < 0 && canister->explosion.visible) {
+                explosionAt = frames.back().at;
+            }
+        }
+        // Every canister goes into the laugh tube ("ly4htg_b01", the second of the rack).
+        const int dx = pipeX - s.tubeGlasses[1]->x;
+        if (dx != 0 && lastAligned < static_cast<int>(frames.size())) {
+            queueMouseMove(s.lastMouseX + dx);
+            lastAligned = static_cast<int>(frames.size()) + 3;
+        }
+    };
+    ASSERT_EQ(play(grab(300), 30000), 0) << backend.debugText();
+    ASSERT_GT(explosionAt, 300) << "no burp came in 30 s";
+    EXPECT_TRUE(played("vo4hML_001"));
+    int restartAt = -1;
+    for (const Frame& f : frames) {
+        if (f.at > explosionAt && !f.started) {
+            restartAt = f.at;
+            break;
+        }
+    }
+    EXPECT_GT(restartAt, explosionAt) << "the level starts again after the explosion";
+    EXPECT_EQ(PlayerProfile::instance()->currentLevel("ScreamCollection"), 1);
+    EXPECT_FALSE(played("vo4hMS_003"));
+}
+
+TEST_F(ScreamCollectionRun, AQuickReleaseKeepsTheTrayOnThePointerUntilALateReleaseOrTenQuietSeconds)
+{
+    writeRecords(1, 1);
+    writeLevels("[Level1]\nspeed=5\nTimeBetweenCanisters=100000\nTubes=1\nLaughs=1\nScreams=1\nWastage=50\n");
+    const std::string script = grab(300) +                        // released within a second: still held
+                               "800 move " + at(20, trayY) + "\n" +
+                               "1600 press left " + at(20, trayY) + "\n" +     // the cursor comes back
+                               "1700 release left " + at(20, trayY) + "\n" +   // over a second after the grab
+                               "2000 move " + at(60, trayY) + "\n" +
+                               "3000 press left " + at(20, trayY) + "\n" +     // grabbed again, let go at once
+                               "3100 release left " + at(20, trayY) + "\n" +
+                               "3500 move " + at(-10, trayY) + "\n" +
+                               "15000 move " + at(40, trayY) + "\n";          // after ten quiet seconds
+    ASSERT_EQ(play(script, 16000), 0) << backend.debugText();
+    auto frameAt = [this](int ms) -> const Frame& {
+        for (const Frame& f : frames) {
+            if (f.at >= ms) {
+                return f;
+            }
+        }
+        return frames.back();
+    };
+    const struct {
+        int at;
+        int trayX;
+        bool cursorShown;
+    } cases[] = {
+        {250, 0, true},     // before the grab
+        {500, 0, false},    // grabbed: the cursor hidden, the tray's centre taken as the pointer's
+        {900, 20, false},   // follows the pointer without a button
+        {1650, 20, true},   // a press while dragging shows the cursor
+        {2100, 20, true},   // let go more than a second after the grab: no longer dragged
+        {3600, -10, false}, // the second grab holds it again
+        {14000, -10, true}, // ten seconds without mouse events: the cursor is back, the tray let go
+        {15100, -10, true},
+    };
+    for (const auto& c : cases) {
+        const Frame& f = frameAt(c.at);
+        EXPECT_EQ(f.trayX, c.trayX) << "at " << c.at;
+        EXPECT_EQ(f.cursorShown, c.cursorShown) << "at " << c.at;
+    }
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#!/bin/sh
+# Runs the Launcher in a window under X: a 640 x 480 pic.bmp gives a 640 x 480
+# window named "Внимание!" centred on the screen; Enter hands the link to (a
+# stand-in) xdg-open as its one argument, Escape only closes.
+# Skips (77) without a display or xdotool.
+launcher=$1
+writer=$2
+command -v xdotool >/dev/null 2>&1 || { echo "no xdotool"; exit 77; }
+# In an X server of its own, so that no other test's window takes the focus.
+if [ -z "${LAUNCHER_TEST_SERVER:-}" ]; then
+    command -v xvfb-run >/dev/null 2>&1 || { echo "no xvfb-run"; exit 77; }
+    LAUNCHER_TEST_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir bin
+cat > bin/xdg-open <<'SCRIPT'
+#!/bin/sh
+printf '%s\n' "$#" "$@" > opened.tmp && mv opened.tmp opened.txt
+SCRIPT
+chmod +x bin/xdg-open
+"$writer" pic.bmp 640 480 || exit 1
+link='https://a.example/page?x=1&y=2 $(id)'
+
+# run KEY: starts the program, checks its window, presses KEY and waits for the end.
+run() {
+    rm -f opened.txt
+    PATH="$work/bin:$PATH" "$launcher" "$link" ignored 2>launcher.err &
+    pid=$!
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --class Launcher 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "no window"; kill "$pid"; cat launcher.err; return 1; }
+    [ "$(xdotool getwindowname "$window")" = 'Внимание!' ] || { echo "wrong caption"; kill "$pid"; return 1; }
+    set -- $(xdotool getdisplaygeometry)
+    want="Position: $((($1 - 640) / 2)),$((($2 - 480) / 2)) (screen: 0) Geometry: 640x480"
+    got=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *//; 2,3p' | tr '\n' ' ' | sed 's/ $//')
+    [ "$got" = "$want" ] || { echo "window at '$got', want '$want'"; kill "$pid"; return 1; }
+    # The key again while the program runs: a press before the window has the
+    # focus is lost.
+    for _ in $(seq 5); do
+        xdotool windowfocus "$window" 2>/dev/null
+        sleep 0.3
+        xdotool key "$KEY"
+        for _ in $(seq 20); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$pid" 2>/dev/null || break
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "still running after $KEY"; kill "$pid"; return 1
+    fi
+    wait "$pid" || { echo "exit status $?"; cat launcher.err; return 1; }
+}
+
+KEY=Escape run || exit 1
+sleep 0.5
+[ ! -f opened.txt ] || { echo "Escape opened the link"; exit 1; }
+
+KEY=Return run || exit 1
+for _ in $(seq 50); do
+    [ -f opened.txt ] && break
+    sleep 0.1
+done
+printf '1\n%s\n' "$link" | cmp - opened.txt || { echo "link not opened as one argument"; cat opened.txt; exit 1; }
+echo "ok"
