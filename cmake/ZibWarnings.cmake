@@ -14,5 +14,6 @@ function(zib_test name)
   add_executable(${name} ${ARG_SOURCES})
   zib_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # A test that hangs fails after two minutes instead of holding the run up.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

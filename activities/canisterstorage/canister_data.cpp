@@ -1,0 +1,177 @@
+#include "activities/canisterstorage/canister_data.h"
+
+#include "engine/files/database.h"
+#include "engine/kestrum/node.h"
+#include "engine/kestrum/string.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const CanisterKind kinds[canisterKindCount] = {
+    {"br", "ga4kcb_1", "fx4kcs_0b1", "fx4kcf_0b1", 1, 1},
+    {"by", "ga4kcb_2", "fx4kcs_0b2", "fx4kcf_0b2", 1, 2},
+    {"bp", "ga4kcb_3", "fx4kcs_0b3", "fx4kcf_0b3", 1, 3},
+    {"gr", "ga4kcg_1", "fx4kcs_0g1", "fx4kcf_0g1", 2, 1},
+    {"gy", "ga4kcg_2", "fx4kcs_0g2", "fx4kcf_0g2", 2, 2},
+    {"gp", "ga4kcg_3", "fx4kcs_0g3", "fx4kcf_0g3", 2, 3},
+    {"pr", "ga4kcp_1", "fx4kcs_0p1", "fx4kcf_0p1", 4, 1},
+    {"py", "ga4kcp_2", "fx4kcs_0p2", "fx4kcf_0p2", 4, 2},
+    {"pp", "ga4kcp_3", "fx4kcs_0p3", "fx4kcf_0p3", 4, 3},
+    {"or", "ga4kcr_1", "fx4kcs_0r1", "fx4kcf_0r1", 3, 1},
+    {"oy", "ga4kcr_2", "fx4kcs_0r2", "fx4kcf_0r2", 3, 2},
+    {"op", "ga4kcr_3", "fx4kcs_0r3", "fx4kcf_0r3", 3, 3},
+    {nullptr, "ga4kcd_0", "fx4kcs_0d0", "fx4kcf_0d0", 5, 5},
+    {"bx", "ga4kcb_4", "fx4kcs_0b4", "fx4kcf_0b4", 1, 4},
+    {"gx", "ga4kcg_4", "fx4kcs_0g4", "fx4kcf_0g4", 2, 4},
+    {"px", "ga4kcp_4", "fx4kcs_0p4", "fx4kcf_0p4", 4, 4},
+    {"ox", "ga4kcr_4", "fx4kcs_0r4", "fx4kcf_0r4", 3, 4},
+    {nullptr, "ga4kcm_1", "fx4kcs_0m", "fx4kcf_0m", 6, 6},
+};
+
+const CanisterKind emptyKind = {nullptr, "ly4kct_0", "", "", 0, 0};
+
+Kestrum::Node* findTopic(Ombrel::Database& data, const char* name)
+{
+    return data.topic(nullptr)->find(name);
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+const CanisterKind& canisterKind(int kind)
+{
+    return kind >= 0 && kind < canisterKindCount ? kinds[kind] : emptyKind;
+}
+
+int canisterKindOfCode(const char* field)
+{
+    if (field[0] == '\0' || field[1] == '\0') {
+        return -2;
+    }
+    const char first = lower(field[0]);
+    const char second = lower(field[1]);
+    for (int kind = 0; kind < canisterKindCount; ++kind) {
+        const char* code = kinds[kind].code;
+        if (code != nullptr && code[0] == first && code[1] == second) {
+            return kind;
+        }
+    }
+    return -2;
+}
+
+std::int32_t canisterSetting(const char* text)
+{
+    errno = 0;
+    const long value = std::strtol(text, nullptr, 10);
+    // Out of range: the nearest 32-bit value rather than a wrapped one.
+    if (value > INT32_MAX || (errno == ERANGE && value > 0)) {
+        return INT32_MAX;
+    }
+    if (value < INT32_MIN || (errno == ERANGE && value < 0)) {
+        return INT32_MIN;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+bool readCanisterLevel(Ombrel::Database& data, int number, CanisterLevel& level)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Level%d", number);
+    Kestrum::Node* topic = findTopic(data, name);
+    if (topic == nullptr) {
+        return false;
+    }
+    level.TrashInRows = 0;
+    const struct {
+        const char* key;
+        std::int32_t CanisterLevel::* member;
+    } keys[] = {
+        {"Speed", &CanisterLevel::Speed},
+        {"RowsOnScreen", &CanisterLevel::RowsOnScreen},
+        {"TrashInRows", &CanisterLevel::TrashInRows},
+        {"VisibleCanisters", &CanisterLevel::VisibleCanisters},
+        {"GoldCanisters", &CanisterLevel::GoldCanisters},
+        {"PointsForBonusGold", &CanisterLevel::PointsForBonusGold},
+        {"RandomTrash", &CanisterLevel::RandomTrash},
+        {"RequiredPoints", &CanisterLevel::RequiredPoints},
+        {"ColorCycling", &CanisterLevel::ColorCycling},
+    };
+    for (const auto& key : keys) {
+        if (Kestrum::Node* entry = topic->find(key.key)) {
+            level.*key.member = canisterSetting(entry->value().chars());
+            if (key.member == &CanisterLevel::RandomTrash && level.RandomTrash != 0) {
+                level.randomTrashLevel = 1;
+            }
+        }
+    }
+    return true;
+}
+
+void specifiedRowEntryName(char (&name)[16], int count, const CanisterLevel& level)
+{
+    // In 64 bits so that extreme settings cannot overflow the difference.
+    const long long plainRows = static_cast<long long>(level.RowsOnScreen) - level.TrashInRows;
+    std::snprintf(name, sizeof name, count < plainRows ? "%d" : "%dt", count + 1);
+}
+
+std::vector<int> parseSpecifiedRowKinds(Ombrel::Database& data, int count, const CanisterLevel& level)
+{
+    std::vector<int> list;
+    Kestrum::Node* rows = findTopic(data, "SpecifiedRows");
+    if (rows == nullptr) {
+        return list;
+    }
+    char name[16];
+    specifiedRowEntryName(name, count, level);
+    Kestrum::Node* entry = rows->find(name);
+    if (entry == nullptr) {
+        return list;
+    }
+    const Kestrum::String& text = entry->value();
+    int kind = 0;
+    for (int i = 0;; ++i) {
+        Kestrum::String field = text.field(i, ' ');
+        field.trim(0);
+        if (field.length() == 0 || (field.length() == 1 && field.at(0) == '0')) {
+            break;
+        }
+        const int named = canisterKindOfCode(field.chars());
+        if (named >= 0) {
+            kind = named;
+        }
+        list.push_back(kind);
+    }
+    return list;
+}
+
+std::vector<int> specifiedGridRows(const CanisterLevel& level)
+{
+    std::vector<int> rows;
+    // Compared as unsigned 32-bit numbers: 13 and more (and below 0) fill no row.
+    const auto limit = static_cast<std::uint32_t>(static_cast<long long>(canisterRows) - level.RowsOnScreen - 1);
+    for (int count = 0; count < canisterRows; ++count) {
+        const int row = canisterRows - 1 - count;
+        if (static_cast<std::uint32_t>(row) <= limit) {
+            break;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<int> specifiedRowCells(const std::vector<int>& kinds)
+{
+    std::vector<int> cells(canisterColumns, emptyCanisterKind);
+    for (std::size_t c = 0; c < cells.size() && c < kinds.size(); ++c) {
+        cells[c] = kinds[c];
+    }
+    return cells;
+}
