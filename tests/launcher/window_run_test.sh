@@ -29,12 +29,22 @@ run() {
     PATH="$work/bin:$PATH" "$launcher" "$link" ignored 2>launcher.err &
     pid=$!
     window=
-    for _ in $(seq 100); do
+    # A loaded machine may take a while to start the program and map its window.
+    for _ in $(seq 600); do
         window=$(xdotool search --onlyvisible --class Launcher 2>/dev/null | head -n 1)
         [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    [ -n "$window" ] || { echo "no window"; kill "$pid"; cat launcher.err; return 1; }
+    if [ -z "$window" ]; then
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "no window after 60 s"; kill "$pid"
+        else
+            wait "$pid"; echo "the program ended with status $? before showing its window"
+        fi
+        cat launcher.err
+        return 1
+    fi
     [ "$(xdotool getwindowname "$window")" = 'Внимание!' ] || { echo "wrong caption"; kill "$pid"; return 1; }
     set -- $(xdotool getdisplaygeometry)
     want="Position: $((($1 - 640) / 2)),$((($2 - 480) / 2)) (screen: 0) Geometry: 640x480"
