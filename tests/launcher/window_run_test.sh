@@ -7,9 +7,17 @@ launcher=$1
 writer=$2
 command -v xdotool >/dev/null 2>&1 || { echo "no xdotool"; exit 77; }
 # In an X server of its own, so that no other test's window takes the focus.
+# Two servers started at once by xvfb-run -a can race for one display number, so a
+# run whose window never shows is tried again in a new server (status 3).
 if [ -z "${LAUNCHER_TEST_SERVER:-}" ]; then
     command -v xvfb-run >/dev/null 2>&1 || { echo "no xvfb-run"; exit 77; }
-    LAUNCHER_TEST_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    for attempt in 1 2 3; do
+        LAUNCHER_TEST_SERVER=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+        status=$?
+        [ "$status" -eq 3 ] || exit "$status"
+        echo "no window in this X server (attempt $attempt)"
+    done
+    exit 1
 fi
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -30,7 +38,7 @@ run() {
     pid=$!
     window=
     # A loaded machine may take a while to start the program and map its window.
-    for _ in $(seq 600); do
+    for _ in $(seq 200); do
         window=$(xdotool search --onlyvisible --class Launcher 2>/dev/null | head -n 1)
         [ -n "$window" ] && break
         kill -0 "$pid" 2>/dev/null || break
@@ -38,10 +46,10 @@ run() {
     done
     if [ -z "$window" ]; then
         if kill -0 "$pid" 2>/dev/null; then
-            echo "no window after 60 s"; kill "$pid"
-        else
-            wait "$pid"; echo "the program ended with status $? before showing its window"
+            echo "no window after 20 s"; kill "$pid"; cat launcher.err
+            exit 3
         fi
+        wait "$pid"; echo "the program ended with status $? before showing its window"
         cat launcher.err
         return 1
     fi
