@@ -225,6 +225,27 @@ void ActivityScene::completeLevel()
 
 unsigned char ActivityScene::goldCardEarned() { return records()->goldCardEarned; }
 
+Ombrel::TaskBody ActivityScene::waitForVoice(int pollMs)
+{
+    while (isVOPlaying()) {
+        co_await sleep(pollMs);
+    }
+}
+
+Ombrel::TaskBody ActivityScene::announceCards()
+{
+    if (keyCardAwarded) {
+        playVO("vo00MK_001");
+        co_await waitForVoice(200);
+    }
+    if (goldCardEarned()) {
+        showGoldCard();
+        while (fanfare.isPlaying()) {
+            co_await sleep(200);
+        }
+    }
+}
+
 void ActivityScene::showGoldCard()
 {
     fanfare.play();

@@ -58,6 +58,11 @@ public:
     // The last completion handed out the tenth key card.
     unsigned char goldCardEarned();
     void showGoldCard();
+    // Waits while the voice channel speaks, looking every pollMs.
+    Ombrel::TaskBody waitForVoice(int pollMs = 200);
+    // After a won level's success line: the key-card line when a card was given,
+    // then the golden card with its fanfare when it was earned.
+    Ombrel::TaskBody announceCards();
     void setExitButtonsEnabled(unsigned char flag);
 
     void updateExitHover();

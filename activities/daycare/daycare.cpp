@@ -385,13 +385,6 @@ void DayCare::onNotify(Ombrel::Service* sender)
     }
 }
 
-Ombrel::TaskBody DayCare::waitForVoice()
-{
-    while (isVOPlaying()) {
-        co_await sleep(200);
-    }
-}
-
 Ombrel::TaskBody DayCare::levelLost(int choices, int first)
 {
     voiceName.format("vo4bSC_0%2.2d", gameRand() % choices + first);
@@ -462,16 +455,7 @@ Ombrel::TaskBody DayCare::run()
                 voiceName.format("vo4bSC_0%2.2d", gameRand() % 5 + 1);
                 playVO(voiceName.chars());
                 co_await waitForVoice();
-                if (keyCardAwarded) {
-                    playVO("vo00MK_001");
-                    co_await waitForVoice();
-                }
-                if (goldCardEarned()) {
-                    showGoldCard();
-                    while (fanfare.isPlaying()) {
-                        co_await sleep(200);
-                    }
-                }
+                co_await announceCards();
                 if (finalLevelCompleted) {
                     playVO("vo4bSW_001");
                     co_await waitForVoice();

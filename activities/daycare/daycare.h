@@ -71,7 +71,6 @@ public:
     unsigned char posterAttached = 0;
 
 private:
-    Ombrel::TaskBody waitForVoice();
     Ombrel::TaskBody levelLost(int choices, int first);
     void giveCursorBack();
     void playMoodSound(const Baby* baby);

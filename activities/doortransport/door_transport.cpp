@@ -469,13 +469,6 @@ void DoorTransport::onNotify(Ombrel::Service* sender)
     }
 }
 
-Ombrel::TaskBody DoorTransport::waitForVoice(int ms)
-{
-    while (isVOPlaying()) {
-        co_await sleep(ms);
-    }
-}
-
 // The doors leave on the far side, placed flags with them, under the red light.
 Ombrel::TaskBody DoorTransport::slideOut()
 {
@@ -550,16 +543,7 @@ Ombrel::TaskBody DoorTransport::run()
                 co_await waitForVoice(100);
                 playVO("vo4jSD_001");
                 co_await waitForVoice(100);
-                if (keyCardAwarded) {
-                    playVO("vo00MK_001");
-                    co_await waitForVoice(200);
-                }
-                if (goldCardEarned()) {
-                    showGoldCard();
-                    while (fanfare.isPlaying()) {
-                        co_await sleep(200);
-                    }
-                }
+                co_await announceCards();
                 if (finalLevelCompleted) {
                     playVO("vo4jSW_001");
                     co_await waitForVoice(200);

@@ -85,7 +85,6 @@ private:
     void putFlagOn(DoorTransportFlag* flag, DoorTransportDoor* door);
     void returnFlag(DoorTransportFlag* flag);
     Ombrel::TaskBody slideOut();
-    Ombrel::TaskBody waitForVoice(int ms);
 };
 
 extern DoorTransport doorTransport;

@@ -474,18 +474,7 @@ Ombrel::TaskBody ScreamCollection::run()
             while (isVOPlaying()) {
                 co_await sleep(200);
             }
-            if (keyCardAwarded) {
-                playVO("vo00MK_001");
-                while (isVOPlaying()) {
-                    co_await sleep(200);
-                }
-            }
-            if (goldCardEarned()) {
-                showGoldCard();
-                while (fanfare.isPlaying()) {
-                    co_await sleep(200);
-                }
-            }
+            co_await announceCards();
             if (finalLevelCompleted) {
                 playVO("vo4cRW_001");
                 while (isVOPlaying()) {

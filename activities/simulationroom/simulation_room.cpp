@@ -149,13 +149,6 @@ void SimulationRoom::begin()
     jinglePlayed = 0;
 }
 
-Ombrel::TaskBody SimulationRoom::waitForVoice(int ms)
-{
-    while (isVOPlaying()) {
-        co_await sleep(ms);
-    }
-}
-
 Ombrel::TaskBody SimulationRoom::playClosing()
 {
     while (closing.advance()) {
@@ -206,16 +199,7 @@ Ombrel::TaskBody SimulationRoom::run()
             voiceName.format("vo4fSC_0%2.2d", gameRand() % 8 + 1);
             playVO(voiceName.chars());
             co_await waitForVoice(100);
-            if (keyCardAwarded) {
-                playVO("vo00MK_001");
-                co_await waitForVoice(200);
-            }
-            if (goldCardEarned()) {
-                showGoldCard();
-                while (fanfare.isPlaying()) {
-                    co_await sleep(200);
-                }
-            }
+            co_await announceCards();
             if (finalLevelCompleted) {
                 playVO("vo4fSF_001");
                 co_await waitForVoice(200);

@@ -56,7 +56,6 @@ public:
 private:
     void readFloorMap(Kestrum::Node* map);
     Ombrel::TaskBody playClosing();
-    Ombrel::TaskBody waitForVoice(int ms);
 };
 
 // The widest room that still fits the screen without scrolling.
