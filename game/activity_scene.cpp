@@ -206,6 +206,22 @@ void ActivityScene::setLevel(int level)
     levelIndicator.setFrame(level - 1);
 }
 
+void ActivityScene::nextLevel()
+{
+    stopMusic();
+    if (leaving) {
+        return;
+    }
+    if (!hasLevel()) {
+        PlayerProfile* player = records();
+        player->setMaxLevel(activityName.chars(), player->maxLevel(activityName.chars()) - 1);
+        previousSceneName = name();
+        setLevel(1);
+    }
+    stopLevel();
+    restartLevel();
+}
+
 void ActivityScene::completeLevel()
 {
     PlayerProfile* player = records();

@@ -64,6 +64,10 @@ public:
     // then the golden card with its fanfare when it was earned.
     Ombrel::TaskBody announceCards();
     void setExitButtonsEnabled(unsigned char flag);
+    // Goes on after a won level: the music stopped; nothing while leaving; the
+    // current level played afresh when hasLevel finds it, otherwise the level
+    // data ran out: MaxLevel one lower and play on from level 1.
+    void nextLevel();
 
     void updateExitHover();
     void handleExitClick();
@@ -86,6 +90,11 @@ public:
     RateTimer lockerClickTimer;
     unsigned char levelClickArmed = 0;
     RateTimer levelClickTimer;
+
+protected:
+    // Whether the activity's level data hold the current level; an activity
+    // may load the level as it looks.
+    virtual bool hasLevel() { return true; }
 
 private:
     PlayerProfile* records();

@@ -18,3 +18,13 @@ void RateTimer::restart()
 }
 
 int RateTimer::elapsedMs() const { return static_cast<int>(value() * 1000.0f); }
+
+void RateTimer::setValue(float seconds) { offset = seconds - Ombrel::nowSeconds() * rate; }
+
+void RateTimer::zero() { setValue(0.0f); }
+
+void RateTimer::stop()
+{
+    rate = 0.0f;
+    offset = 0.0f;
+}

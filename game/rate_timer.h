@@ -14,4 +14,10 @@ struct RateTimer {
     void restart();
     // The value in milliseconds, truncated toward zero.
     int elapsedMs() const;
+    // The value set to the given seconds now, the rate kept.
+    void setValue(float seconds);
+    // The value put back to 0 now, the rate kept.
+    void zero();
+    // Held at 0: rate 0, offset 0.
+    void stop();
 };

@@ -228,22 +228,6 @@ void DayCare::makeRandomDiaperDirty()
     }
 }
 
-void DayCare::nextLevel()
-{
-    stopMusic();
-    if (leaving) {
-        return;
-    }
-    if (!hasLevel()) {
-        PlayerProfile* player = PlayerProfile::instance();
-        player->setMaxLevel(name(), player->maxLevel(name()) - 1);
-        previousSceneName = "DayCare";
-        setLevel(1);
-    }
-    stopLevel();
-    restartLevel();
-}
-
 void DayCare::updateHover()
 {
     for (ShelfToy* toy : toys) {

@@ -27,11 +27,10 @@ public:
     // Builds the current level; false (nothing built) when its topic is missing
     // or cannot be built.
     bool loadLevel();
-    bool hasLevel();
+    bool hasLevel() override;
     void buildGoalPoster();
     void startPlay();
     void stopPlay();
-    void nextLevel();
     void updateHover();
     void handleClick();
 

@@ -562,18 +562,4 @@ Ombrel::TaskBody DoorTransport::run()
     }
 }
 
-void DoorTransport::nextLevel()
-{
-    stopMusic();
-    if (leaving) {
-        return;
-    }
-    if (!loadLevel()) {
-        PlayerProfile* player = PlayerProfile::instance();
-        player->setMaxLevel(name(), player->maxLevel(name()) - 1);
-        previousSceneName = "DoorTransport";
-        setLevel(1);
-    }
-    stopLevel();
-    restartLevel();
-}
+bool DoorTransport::hasLevel() { return loadLevel(); }

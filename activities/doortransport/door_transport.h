@@ -19,6 +19,7 @@ public:
     ~DoorTransport() override;
 
     void addGraphics() override;
+    bool hasLevel() override;
     void begin() override;
     Ombrel::TaskBody run() override;
     void onNotify(Ombrel::Service* sender) override;
@@ -38,7 +39,6 @@ public:
     void tickTimer();
     void handleClick();
     void showAllDoors();
-    void nextLevel();
 
     // The width the doors slide across: the screen's, or the stage's for a
     // screen made to cover the stage.

@@ -669,25 +669,6 @@ void LunchRoom::enableMachines()
     }
 }
 
-void LunchRoom::nextLevel()
-{
-    stopMusic();
-    if (leaving) {
-        return;
-    }
-    if (loadLunchLevel()) {
-        stopLevel();
-        restartLevel();
-        return;
-    }
-    PlayerProfile* player = PlayerProfile::instance();
-    player->setMaxLevel(name(), player->maxLevel(name()) - 1);
-    previousSceneName = "LunchRoom";
-    setLevel(1);
-    stopLevel();
-    restartLevel();
-}
-
 void LunchRoom::end()
 {
     if (heldItem != nullptr) {
@@ -724,3 +705,5 @@ void LunchRoom::end()
     trayOut = nullptr;
     splat = nullptr;
 }
+
+bool LunchRoom::hasLevel() { return loadLunchLevel(); }

@@ -77,6 +77,7 @@ public:
     void onNotify(Ombrel::Service* sender) override;
     Ombrel::TaskBody run() override;
     void addGraphics() override;
+    bool hasLevel() override;
     void begin() override;
     void end() override;
 
@@ -84,7 +85,6 @@ public:
     void checkMachineFoods();
     void showNextOrder();
     void checkTray();
-    void nextLevel();
     void placeOnTray();
     void handleClick();
     void updateSendHover();

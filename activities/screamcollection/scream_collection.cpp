@@ -126,22 +126,6 @@ bool ScreamCollection::loadScreamLevel()
     return true;
 }
 
-void ScreamCollection::nextLevel()
-{
-    stopMusic();
-    if (leaving) {
-        return;
-    }
-    if (!loadScreamLevel()) {
-        PlayerProfile* player = PlayerProfile::instance();
-        player->setMaxLevel(name(), player->maxLevel(name()) - 1);
-        previousSceneName = "ScreamCollection";
-        setLevel(1);
-    }
-    stopLevel();
-    restartLevel();
-}
-
 void ScreamCollection::setupLevelGraphics()
 {
     setupTray();
@@ -662,3 +646,5 @@ void ScreamCollection::onNotify(Ombrel::Service* sender)
     }
     pruneFlyingCanisters(canister);
 }
+
+bool ScreamCollection::hasLevel() { return loadScreamLevel(); }

@@ -23,6 +23,7 @@ public:
     ~ScreamCollection() override;
 
     void addGraphics() override;
+    bool hasLevel() override;
     void begin() override;
     void end() override;
     Ombrel::TaskBody run() override;
@@ -31,8 +32,6 @@ public:
     // Reads the current level; false (and the child sent to the locker at
     // level 1) when its topic is missing. Settings no level can be played with are fatal.
     bool loadScreamLevel();
-    // After a won or lost level: the current level again from its begin.
-    void nextLevel();
     TubeLayout layout() const;
 
     void setupLevelGraphics();

@@ -314,22 +314,6 @@ void SimulationRoom::onNotify(Ombrel::Service* sender)
     }
 }
 
-void SimulationRoom::nextLevel()
-{
-    stopMusic();
-    if (leaving) {
-        return;
-    }
-    if (!loadLevel()) {
-        PlayerProfile* player = PlayerProfile::instance();
-        player->setMaxLevel(name(), player->maxLevel(name()) - 1);
-        previousSceneName = "SimulationRoom";
-        setLevel(1);
-    }
-    stopLevel();
-    restartLevel();
-}
-
 void SimulationRoom::end()
 {
     floorMap.clear();
@@ -359,3 +343,5 @@ void SimulationRoom::end()
     Ombrel::finishAllTasks();
     resetWait();
 }
+
+bool SimulationRoom::hasLevel() { return loadLevel(); }

@@ -14,6 +14,7 @@ public:
     ~SimulationRoom() override;
 
     void addGraphics() override;
+    bool hasLevel() override;
     void begin() override;
     Ombrel::TaskBody run() override;
     void onNotify(Ombrel::Service* sender) override;
@@ -25,7 +26,6 @@ public:
     void moveBy(int dx, int dy);
     void pushStep();
     void handleKey();
-    void nextLevel();
 
     Ombrel::Image grid{"ly4tg_000"};
     Ombrel::Animation closing{"ga4fk1_0"};

@@ -10,9 +10,10 @@ struct Counts {
     int pictures = 0;
     int sounds = 0;
     int movies = 0;
+    int levelFiles = 0;
 };
 
-// Writes the archives ("data\<name>.wad") into install and the sounds
+// Writes the archives ("data\<name>.wad") and the level data ("NAME.dat") into install and the sounds
 // ("audio\<name>.wv6") and movies ("Movies\<name>.mov") into disc, which is the
 // disc's data folder ("setup/game" of the disc). Folders are made as needed;
 // files of the same names are replaced whole, nothing else is touched (the

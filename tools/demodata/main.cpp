@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     try {
         const Demo::Counts counts = Demo::writeDemoData(argv[1], argv[2]);
         std::cout << "demo data: " << counts.archives << " archives with " << counts.pictures << " pictures in "
-                  << argv[1] << ", " << counts.sounds << " sounds and " << counts.movies << " movies in " << argv[2]
+                  << argv[1] << ", " << counts.sounds << " sounds and " << counts.movies << " movies in " << argv[2] << ", " << counts.levelFiles << " level files in " << argv[1]
                   << "\n";
     } catch (const std::exception& error) {
         std::cerr << "zib_demo_data: " << error.what() << "\n";

@@ -1,0 +1,13 @@
+#include "tools/demodata/activity_demos.h"
+
+namespace Demo {
+
+void activityDemos()
+{
+    parkingLotDemo();
+    doorVaultDemo();
+    dispatchDemo();
+    canisterStorageDemo();
+}
+
+} // namespace Demo
