@@ -1,5 +1,6 @@
 #include "activities/canisterstorage/canister_data.h"
 
+#include "engine/core/debug.h"
 #include "engine/files/database.h"
 #include "engine/kestrum/node.h"
 #include "engine/kestrum/string.h"
@@ -81,30 +82,36 @@ std::int32_t canisterSetting(const char* text)
     return static_cast<std::int32_t>(value);
 }
 
-bool readCanisterLevel(Ombrel::Database& data, int number, CanisterLevel& level)
+namespace {
+
+// The keys of a level topic in the order they are read.
+struct LevelKey {
+    const char* key;
+    std::int32_t CanisterLevel::* member;
+};
+const LevelKey levelKeys[canisterKeyCount] = {
+    {"Speed", &CanisterLevel::Speed},
+    {"RowsOnScreen", &CanisterLevel::RowsOnScreen},
+    {"TrashInRows", &CanisterLevel::TrashInRows},
+    {"VisibleCanisters", &CanisterLevel::VisibleCanisters},
+    {"GoldCanisters", &CanisterLevel::GoldCanisters},
+    {"PointsForBonusGold", &CanisterLevel::PointsForBonusGold},
+    {"RandomTrash", &CanisterLevel::RandomTrash},
+    {"RequiredPoints", &CanisterLevel::RequiredPoints},
+    {"ColorCycling", &CanisterLevel::ColorCycling},
+};
+
+Kestrum::Node* levelTopic(Ombrel::Database& data, int number)
 {
     char name[32];
     std::snprintf(name, sizeof name, "Level%d", number);
-    Kestrum::Node* topic = findTopic(data, name);
-    if (topic == nullptr) {
-        return false;
-    }
+    return findTopic(data, name);
+}
+
+void readKeys(Kestrum::Node* topic, CanisterLevel& level)
+{
     level.TrashInRows = 0;
-    const struct {
-        const char* key;
-        std::int32_t CanisterLevel::* member;
-    } keys[] = {
-        {"Speed", &CanisterLevel::Speed},
-        {"RowsOnScreen", &CanisterLevel::RowsOnScreen},
-        {"TrashInRows", &CanisterLevel::TrashInRows},
-        {"VisibleCanisters", &CanisterLevel::VisibleCanisters},
-        {"GoldCanisters", &CanisterLevel::GoldCanisters},
-        {"PointsForBonusGold", &CanisterLevel::PointsForBonusGold},
-        {"RandomTrash", &CanisterLevel::RandomTrash},
-        {"RequiredPoints", &CanisterLevel::RequiredPoints},
-        {"ColorCycling", &CanisterLevel::ColorCycling},
-    };
-    for (const auto& key : keys) {
+    for (const LevelKey& key : levelKeys) {
         if (Kestrum::Node* entry = topic->find(key.key)) {
             level.*key.member = canisterSetting(entry->value().chars());
             if (key.member == &CanisterLevel::RandomTrash && level.RandomTrash != 0) {
@@ -112,7 +119,91 @@ bool readCanisterLevel(Ombrel::Database& data, int number, CanisterLevel& level)
             }
         }
     }
+}
+
+// A setting outside lowest..highest stops the program.
+void checkRange(int number, const char* key, std::int32_t value, std::int32_t lowest, std::int32_t highest)
+{
+    if (value < lowest || value > highest) {
+        Ombrel::fatal("%s Level%d: %s=%d is outside %d..%d.", canisterDataFile, number, key, value, lowest, highest);
+    }
+}
+
+} // namespace
+
+bool readCanisterLevel(Ombrel::Database& data, int number, CanisterLevel& level)
+{
+    Kestrum::Node* topic = levelTopic(data, number);
+    if (topic == nullptr) {
+        return false;
+    }
+    readKeys(topic, level);
     return true;
+}
+
+bool canisterSettingFits(const char* text)
+{
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    return errno != ERANGE && value >= INT32_MIN && value <= INT32_MAX;
+}
+
+bool readPlayableCanisterLevel(Ombrel::Database& data, int number, CanisterLevel& level, unsigned& keysSet)
+{
+    if (data.topic(nullptr)->firstChild == nullptr) {
+        Ombrel::fatal("%s Level%d: the file is missing, empty or holds no topic.", canisterDataFile, number);
+    }
+    Kestrum::Node* topic = levelTopic(data, number);
+    if (topic == nullptr) {
+        return false;
+    }
+    for (unsigned k = 0; k < canisterKeyCount; ++k) {
+        const LevelKey& key = levelKeys[k];
+        Kestrum::Node* entry = topic->find(key.key);
+        if (entry == nullptr) {
+            if ((keysSet & (1u << k)) == 0 && key.member != &CanisterLevel::TrashInRows) {
+                Ombrel::fatal("%s Level%d: %s is missing and no level before set it.", canisterDataFile, number,
+                              key.key);
+            }
+            continue;
+        }
+        if (!canisterSettingFits(entry->value().chars())) {
+            Ombrel::fatal("%s Level%d: %s=%.40s does not fit in 32 bits.", canisterDataFile, number, key.key,
+                          entry->value().chars());
+        }
+        keysSet |= 1u << k;
+    }
+    CanisterLevel read = level;
+    readKeys(topic, read);
+    checkRange(number, "Speed", read.Speed, 1, INT32_MAX);
+    checkRange(number, "VisibleCanisters", read.VisibleCanisters, 1, 5);
+    checkRange(number, "RowsOnScreen", read.RowsOnScreen, 0, canisterRows - 1);
+    checkRange(number, "TrashInRows", read.TrashInRows, 0, read.RowsOnScreen);
+    checkRange(number, "RequiredPoints", read.RequiredPoints, 0, 999999);
+    for (int count = 0; count < read.RowsOnScreen; ++count) {
+        char name[16];
+        specifiedRowEntryName(name, count, read);
+        Kestrum::Node* rows = findTopic(data, "SpecifiedRows");
+        Kestrum::Node* entry = rows != nullptr ? rows->find(name) : nullptr;
+        if (entry == nullptr) {
+            Ombrel::fatal("%s Level%d: SpecifiedRows %s is missing; RowsOnScreen=%d fills it.", canisterDataFile,
+                          number, name, read.RowsOnScreen);
+        }
+        const std::size_t codes = parseSpecifiedRowKinds(data, count, read).size();
+        if (codes < static_cast<std::size_t>(canisterColumns)) {
+            Ombrel::fatal("%s Level%d: SpecifiedRows %s=%.60s has %d codes; a row needs %d.", canisterDataFile, number,
+                          name, entry->value().chars(), static_cast<int>(codes), canisterColumns);
+        }
+    }
+    level = read;
+    return true;
+}
+
+Ombrel::Database& loadCanisterData()
+{
+    Ombrel::Database* data = Ombrel::Database::open(canisterDataName, "dat");
+    data->load();
+    return *data;
 }
 
 void specifiedRowEntryName(char (&name)[16], int count, const CanisterLevel& level)

@@ -10,6 +10,10 @@ class Database;
 inline constexpr int canisterRows = 13;
 inline constexpr int canisterColumns = 7;
 
+// The level data: the database "CanisterStorageData" with the extension "dat".
+inline constexpr const char* canisterDataName = "CanisterStorageData";
+inline constexpr const char* canisterDataFile = "CanisterStorageData.dat";
+
 // Kind -1: the empty cell.
 inline constexpr int emptyCanisterKind = -1;
 inline constexpr int canisterKindCount = 18;
@@ -74,3 +78,26 @@ std::vector<int> specifiedGridRows(const CanisterLevel& level);
 // The seven cells of a filled row from an entry's kinds: the first seven kinds,
 // cells past the end of a short entry empty.
 std::vector<int> specifiedRowCells(const std::vector<int>& kinds);
+
+// Whether a setting's text holds a number within the 32-bit range (leading
+// digits after an optional sign; none reads as 0 and fits).
+bool canisterSettingFits(const char* text);
+
+// The keys of a level topic as bits, for CanisterLevel::keysSet.
+inline constexpr unsigned canisterKeyCount = 9;
+
+// Reads the topic "Level<number>" for play and stops the program
+// (Ombrel::fatal) on whatever the activity cannot play, naming the file, the
+// level, the key and the value: a database without topics (a missing or empty
+// file), a key missing while no level of the run has set it (TrashInRows aside,
+// which every level starts at 0), a number beyond 32 bits, Speed below 1,
+// VisibleCanisters outside 1..5, RowsOnScreen outside 0..12, TrashInRows
+// outside 0..RowsOnScreen, RequiredPoints outside 0..999999, and a row entry
+// that the level fills which is missing or has fewer than seven codes.
+// keysSet collects the keys read (one bit per key, in the order of the level
+// table). False, with nothing changed, when the topic is missing.
+bool readPlayableCanisterLevel(Ombrel::Database& data, int number, CanisterLevel& level, unsigned& keysSet);
+
+// "CanisterStorageData" opened and read afresh (empty when the file is missing
+// or empty).
+Ombrel::Database& loadCanisterData();

@@ -145,7 +145,7 @@ std::int32_t cyclingColour(int frame)
 bool CanisterRack::cyclingMatch(int row, int column)
 {
     matchPoints[row][column] = 1;
-    const std::int32_t shown = cyclingColour(cells[row][column].frame);
+    const std::int32_t shown = cyclingColour(shownFrame(row, column));
     std::int32_t below = cyclingColourValue;
     std::int32_t taken = 0;
     if (row < bottomRow) {
@@ -254,6 +254,7 @@ void CanisterRack::onRemoved(int, int) {}
 void CanisterRack::onMovedDown(int, int) {}
 void CanisterRack::onExploded(int, int, bool) {}
 void CanisterRack::onCyclingSweep() {}
+int CanisterRack::shownFrame(int row, int column) const { return cells[row][column].frame; }
 
 void applySpecifiedRows(CanisterRack& rack, Ombrel::Database& data, const CanisterLevel& level)
 {

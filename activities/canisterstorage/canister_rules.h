@@ -54,6 +54,8 @@ protected:
     virtual void onExploded(int row, int column, bool special);
     // A colour-cycling canister took three or more of its colour with it.
     virtual void onCyclingSweep();
+    // The frame a cell's picture shows now; a colour-cycling canister matches by it.
+    virtual int shownFrame(int row, int column) const;
 
 private:
     bool checkLine(int row, int column, int rowStep, int columnStep);
