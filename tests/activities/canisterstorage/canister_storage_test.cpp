@@ -136,6 +136,12 @@ std::string level(int n, int speed, int rows, int required, int trashRows = 0)
            std::to_string(required) + "\nColorCycling=0\n\n";
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
 // The bottom row holds a line worth 6 points: the first landing wins.
 const std::string winRows = "[SpecifiedRows]\n1=br br br gy pp oy gr\n\n";
 
@@ -179,6 +185,20 @@ TEST_F(CanisterStorageRun, AFullRackLosesAndTheSameLevelStartsAgain)
     EXPECT_EQ(countFrom("vo4kRC_0", 1, 5), 0);
     EXPECT_EQ(current(), 1);
     EXPECT_EQ(highest(), 1);
+}
+
+TEST_F(CanisterStorageRun, TheSpecialCanistersAreIntroducedOncePerRun)
+{
+    std::string levels = level(1, 5, 12, 100) + fullRows;
+    levels = replaced(levels, "GoldCanisters=0", "GoldCanisters=1");
+    levels = replaced(levels, "RandomTrash=0", "RandomTrash=1");
+    levels = replaced(levels, "ColorCycling=0", "ColorCycling=1");
+    writeLevels(levels);
+    ASSERT_EQ(runFrom("CanisterStorage", "", 12000), 0) << backend.debugText();
+    EXPECT_GE(countFrom("vo4kRC_0", 6, 10), 2) << "the level was played more than once" << backend.debugText();
+    EXPECT_EQ(count("vo4kRI_001"), 1) << "colour cycling";
+    EXPECT_EQ(count("vo4kRA_004"), 1) << "gold";
+    EXPECT_EQ(count("vo4kRI_002"), 1) << "trash";
 }
 
 TEST_F(CanisterStorageRun, AnExplosionLosesAndTheSameLevelStartsAgain)
@@ -291,12 +311,6 @@ TEST_P(BadLevelData, StopsTheProgramNamingIt)
     Ombrel::quitRequested = 0;
     ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
     EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    text.replace(text.find(from), from.size(), to);
-    return text;
 }
 
 const std::string good = level(1, 5, 1, 5);
