@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,30 @@ TEST_F(CanisterDataTest, MissingLevelTopicOrFileChangesNothing)
     EXPECT_FALSE(db->load()) << "no file in the folder";
     EXPECT_FALSE(readCanisterLevel(*db, 1, level));
     EXPECT_TRUE(parseSpecifiedRowKinds(*db, 0, level).empty());
+}
+
+// For play a key may be left out once a level of the run has set it; before
+// that (TrashInRows aside) it stops the program.
+TEST_F(CanisterDataTest, PlayableLevelsMayLeaveOutKeysAnEarlierLevelSet)
+{
+    CanisterLevel level;
+    unsigned keys = 0;
+    ASSERT_TRUE(readPlayableCanisterLevel(data(), 1, level, keys));
+    ASSERT_TRUE(readPlayableCanisterLevel(data(), 2, level, keys));
+    EXPECT_EQ(level.Speed, 8);
+    EXPECT_EQ(level.RowsOnScreen, 3) << "kept from level 1";
+    EXPECT_EQ(level.TrashInRows, 0);
+    EXPECT_FALSE(readPlayableCanisterLevel(data(), 9, level, keys));
+
+    CanisterLevel fresh;
+    unsigned none = 0;
+    try {
+        readPlayableCanisterLevel(data(), 2, fresh, none);
+        ADD_FAILURE() << "level 2 read first";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "CanisterStorageData.dat Level2: RowsOnScreen is missing and no level before set it.");
+    }
+    EXPECT_EQ(fresh.Speed, 0) << "nothing changed";
 }
 
 TEST_F(CanisterDataTest, SettingsReadLeadingDigitsWithinThe32BitRange)
