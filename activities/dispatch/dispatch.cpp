@@ -10,8 +10,9 @@
 
 #include <cstdio>
 
-Clock dispatchClock;
 Dispatch dispatchScene;
+// Built after the scene, so destroyed before it: its picture leaves the scene's layer while that still exists.
+Clock dispatchClock;
 
 namespace {
 

@@ -1,0 +1,270 @@
+// The dispatch through the real main loop headless on the demo data: codes
+// pressed and folders delivered, a level won and the next begun, the time up,
+// the reminders after misses, the code rules, the final level, and level data
+// the game cannot play.
+#include "tests/activities/dispatch/dispatch_fixture.h"
+
+#include "game/level_screen.h"
+
+#include <ostream>
+
+namespace {
+
+using DispatchTest::DispatchRun;
+
+TEST_F(DispatchRun, EveryFolderDeliveredWinsAndTheNextLevelBegins)
+{
+    writeLevels("[Level 1]\nfolders=1:bo 9:py 13:wb\ntime=120\nspeed=8\n\n[Level 2]\nfolders=4:oy\n");
+    clickStart(500);
+    int at = clickCode(800, "bo");
+    at = clickCode(at + 1500, "py");
+    clickCode(at + 1500, "wb");
+    std::vector<int> lastDelivered;
+    int secondLevelFolders = -1;
+    onFrame = [&] {
+        if (current() == 1) {
+            lastDelivered = delivered;
+        } else if (secondLevelFolders < 0 && dispatchScene.boardView().folders().size() == 1) {
+            secondLevelFolders = dispatchScene.foldersLeftView();
+        }
+    };
+    ASSERT_EQ(play("Dispatch", 12000), 0) << backend.debugText();
+    EXPECT_EQ(lastDelivered, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(count("vo4gME_006"), 1) << "two folders left";
+    EXPECT_EQ(count("vo4gME_007"), 1) << "one folder left";
+    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 1) << backend.debugText();
+    EXPECT_EQ(countOf("vo4gME_0", 8, 11), 0);
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(highest(), 2);
+    EXPECT_EQ(secondLevelFolders, 1) << "the scene entered again at level 2";
+    EXPECT_FALSE(started) << "the start button is back";
+}
+
+TEST_F(DispatchRun, TimeUpPlaysTheSameLevelAgainFromTheStartButton)
+{
+    // Value 0 over the demo's 16-frame clock: 15 timed frames of 100 ms.
+    writeLevels("[Level 1]\nfolders=1:bo\ntime=0\n");
+    clickStart(500);
+    clickButton(700, 'b');
+    int timeUpAt = -1;
+    bool startedAgain = true;
+    onFrame = [&] {
+        if (timeUpAt < 0 && count("vo4gME_008") + count("vo4gME_009") + count("vo4gME_010") + count("vo4gME_011") > 0) {
+            timeUpAt = static_cast<int>(backend.elapsed);
+        }
+        if (timeUpAt >= 0 && !started) {
+            startedAgain = false;
+        }
+    };
+    ASSERT_EQ(play("Dispatch", 7000), 0) << backend.debugText();
+    EXPECT_GE(timeUpAt, 500 + 1500) << backend.debugText();
+    EXPECT_LE(timeUpAt, 500 + 2200);
+    EXPECT_FALSE(startedAgain) << "the level starts again and waits for the start button";
+    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 0);
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(highest(), 1);
+    EXPECT_EQ(delivered, (std::vector<int>{0}));
+    EXPECT_EQ(Ombrel::cursorGraphic, &dispatchScene.cursor) << "the scene's cursor is given back";
+}
+
+TEST_F(DispatchRun, ButtonClicksBeforeTheStartDoNothingAndTheReminderComes)
+{
+    writeLevels("[Level 1]\nfolders=1:bo\n");
+    clickCode(500, "bo");
+    ASSERT_EQ(play("Dispatch", 31500), 0) << backend.debugText();
+    EXPECT_EQ(delivered, (std::vector<int>{0}));
+    EXPECT_EQ(count("vo4gMA_009"), 1);
+    EXPECT_FALSE(started);
+}
+
+TEST_F(DispatchRun, MissesBringTheFirstHintAtEightAndTheSecondAtTwelve)
+{
+    writeLevels("[Level 1]\nfolders=1:bo\n");
+    clickStart(500);
+    std::vector<int> hintsAtMiss;
+    int at = 800;
+    for (int k = 1; k <= 12; ++k) {
+        clickButton(at, 'p');
+        at += 200;
+    }
+    // Twelve misses start the count again: seven more bring no hint.
+    at = clickCode(at, "wwwwwww");
+    clickCode(at, "bo");
+    ASSERT_EQ(play("Dispatch", at + 1500), 0) << backend.debugText();
+    EXPECT_EQ(count("vo4gMH_003"), 1) << backend.debugText();
+    EXPECT_EQ(count("vo4gMH_004"), 1);
+    EXPECT_EQ(delivered, (std::vector<int>{1})) << "the code is read across the misses";
+}
+
+// Codes pressed in order, each click taken before the next; what is delivered.
+struct CodeCase {
+    const char* name;
+    const char* folders;
+    std::vector<std::string> presses;   // groups of clicks, 1500 ms apart (a flight lies between)
+    int gapMs;
+    std::vector<int> delivered;
+};
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+
+class Codes : public DispatchRun, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(Codes, DeliverWhatTheLastPressesSpell)
+{
+    const CodeCase& c = GetParam();
+    writeLevels(std::string("[Level 1]\nfolders=") + c.folders + "\ntime=200\n");
+    clickStart(500);
+    int at = 800;
+    for (const std::string& group : c.presses) {
+        at = clickCode(at, group, c.gapMs) + 1500;
+    }
+    ASSERT_EQ(play("Dispatch", at + 500), 0) << backend.debugText();
+    EXPECT_EQ(delivered, c.delivered);
+    EXPECT_EQ(current(), 1);
+}
+
+const CodeCase codeCases[] = {
+    {"ReadAcrossAnEarlierPress", "1:bo 2:pw", {"ybo"}, 200, {1, 0}},
+    {"TheLastMatchInListOrderWins", "1:bo 2:pbo 3:wy", {"pbo"}, 200, {0, 1, 0}},
+    {"TheEarlierMatchWhenTheLaterIsDelivered", "1:bo 2:pbo 3:wy", {"pbo", "bo"}, 200, {1, 1, 0}},
+    {"AOneTabFolderIsNeverMatched", "1:b 2:wy", {"bbbb"}, 200, {0, 0}},
+    {"FiveLettersKeepFour", "1:bopyw 2:wy", {"bopy"}, 200, {1, 0}},
+    {"TheRingGoesRoundPastFourPresses", "5:pbo 6:yw", {"wwwwwpbo"}, 200, {1, 0}},
+    {"FourTabsAfterMisses", "7:oypw 8:bp", {"bboypw"}, 200, {1, 0}},
+    // Clicks made within one pass wait in their flags: the second 'o' of a
+    // flight counts once, so "oob" is not spelled; "ob" later is.
+    {"TwoClicksOnOneColourDuringAFlightCountOnce", "1:bo 2:oob 3:ob", {"booob"}, 20, {1, 0, 1}},
+};
+INSTANTIATE_TEST_SUITE_P(Dispatch, Codes, ::testing::ValuesIn(codeCases),
+                         [](const ::testing::TestParamInfo<CodeCase>& param) { return param.param.name; });
+
+TEST_F(DispatchRun, SpeedZeroLightsTheNextTabEveryEightPasses)
+{
+    writeLevels("[Level 1]\nfolders=1:bop\nspeed=0\n");
+    clickStart(500);
+    std::vector<int> changes;
+    int lit = -1;
+    onFrame = [&] {
+        const auto& folders = dispatchScene.boardView().folders();
+        if (folders.empty()) {
+            return;
+        }
+        for (int j = 0; j < 3; ++j) {
+            if (folders[0]->highlightedTabs[j].visible && j != lit) {
+                lit = j;
+                changes.push_back(static_cast<int>(backend.elapsed));
+            }
+        }
+    };
+    ASSERT_EQ(play("Dispatch", 3000), 0) << backend.debugText();
+    ASSERT_GE(changes.size(), 4u);
+    for (std::size_t k = 1; k < changes.size(); ++k) {
+        // Eight passes of 50 ms, each rounded up to the frame.
+        EXPECT_GE(changes[k] - changes[k - 1], 8 * 50);
+        EXPECT_LE(changes[k] - changes[k - 1], 8 * 60);
+    }
+}
+
+TEST_F(DispatchRun, WinningTheFinalLevelSpeaksThreeLinesAndGoesToTheLevelScreen)
+{
+    ASSERT_EQ(Ombrel::findScene("LevelScreen"), &levelScreen);
+    writeRecords(30, 30);
+    writeLevels("[Level 30]\nfolders=2:wo\n");
+    clickStart(500);
+    clickCode(800, "wo");
+    ASSERT_EQ(play("Dispatch", 16000), 0) << backend.debugText();
+    const std::vector<std::string> voices = voicesPlayed();
+    const auto first = std::find(voices.begin(), voices.end(), "vo4gMC_001");
+    ASSERT_NE(first, voices.end()) << backend.debugText();
+    ASSERT_GE(voices.end() - first, 3);
+    EXPECT_EQ(first[1], "vo4gRC_001");
+    EXPECT_EQ(first[2], "vo4gMC_002");
+    EXPECT_GT(firstIn("LevelScreen"), 0);
+    EXPECT_EQ(current(), 30);
+    EXPECT_EQ(highest(), 30);
+}
+
+// An exit confirmed while the won level's lines play: the scene is left once
+// the closing line has ended, and the level is completed once, whatever the
+// pass the confirmation falls in.
+class LeavingDuringTheWin : public DispatchRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LeavingDuringTheWin, CompletesTheLevelOnce)
+{
+    writeLevels("[Level 1]\nfolders=1:bo\n\n[Level 2]\nfolders=4:oy\n");
+    clickStart(500);
+    clickCode(800, "bo");
+    int wonAt = -1;
+    onFrame = [&] {
+        if (wonAt < 0 && countOf("vo4gME_0", 1, 5) > 0) {
+            wonAt = static_cast<int>(backend.elapsed);
+            const int offset = GetParam();
+            clickAt(wonAt + 200 + offset, DispatchTest::lockerX, DispatchTest::lockerY);
+            clickAt(wonAt + 400 + offset, DispatchTest::lockerX, DispatchTest::lockerY);
+        }
+    };
+    ASSERT_EQ(play("Dispatch", 11000), 0) << backend.debugText();
+    ASSERT_GT(wonAt, 0) << backend.debugText();
+    EXPECT_EQ(count("vo4aMC_013"), 1) << backend.debugText();
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(highest(), 2);
+    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 1);
+}
+INSTANTIATE_TEST_SUITE_P(Dispatch, LeavingDuringTheWin, ::testing::Values(0, 17, 34, 51, 68, 85));
+
+// Level data the game cannot play: the program stops with a box naming the
+// file, the level, the key and the value, and shuts down in order.
+struct BadLevelCase {
+    const char* name;
+    const char* levels;
+    bool afterAWin;             // the bad level is level 2, reached by winning level 1
+    const char* message;
+};
+void PrintTo(const BadLevelCase& c, std::ostream* os) { *os << c.name; }
+
+class BadLevelData : public DispatchRun, public ::testing::WithParamInterface<BadLevelCase> {};
+
+TEST_P(BadLevelData, IsAFatalErrorNamingFileLevelKeyAndValue)
+{
+    const BadLevelCase& c = GetParam();
+    writeLevels(c.levels);
+    if (c.afterAWin) {
+        clickStart(500);
+        clickCode(800, "bo");
+    }
+    playToFatal("Dispatch", 9000);
+    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
+    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+}
+
+const BadLevelCase badLevelCases[] = {
+    {"SlotAboveThirteen", "[Level 1]\nfolders=1:bo 14:py\n", false,
+     "DispatchData Level 1: folders \"14:py\": the slot is not one of 1 to 13."},
+    {"SlotZero", "[Level 1]\nfolders=0:bo\n", false,
+     "DispatchData Level 1: folders \"0:bo\": the slot is not one of 1 to 13."},
+    {"NoSlotNumber", "[Level 1]\nfolders=:bo\n", false,
+     "DispatchData Level 1: folders \":bo\": the slot is not one of 1 to 13."},
+    {"SlotThatOverflows", "[Level 1]\nfolders=4294967297:bo\n", false,
+     "DispatchData Level 1: folders \"4294967297:bo\": the slot is not one of 1 to 13."},
+    {"TabOutsideTheFiveColours", "[Level 1]\nfolders=3:bxo\n", false,
+     "DispatchData Level 1: folders \"3:bxo\": the tab 'x' is not one of b, o, p, y, w."},
+    {"CapitalTab", "[Level 1]\nfolders=3:Bo\n", false,
+     "DispatchData Level 1: folders \"3:Bo\": the tab 'B' is not one of b, o, p, y, w."},
+    {"FolderWithoutTabs", "[Level 1]\nfolders=3\n", false, "DispatchData Level 1: folders \"3\": the folder has no tab."},
+    {"NoFolders", "[Level 1]\ntime=120\n", false, "DispatchData Level 1: folders \"\": the level has no folder."},
+    {"EmptyFolders", "[Level 1]\nfolders=\ntime=120\n", false,
+     "DispatchData Level 1: folders \"\": the level has no folder."},
+    {"TimeThatOverflows", "[Level 1]\nfolders=1:bo\ntime=99999999999\n", false,
+     "DispatchData Level 1: time \"99999999999\" is no whole number of seconds from 0 to 53687091."},
+    {"NegativeTime", "[Level 1]\nfolders=1:bo\ntime=-5\n", false,
+     "DispatchData Level 1: time \"-5\" is no whole number of seconds from 0 to 53687091."},
+    {"SpeedNotANumber", "[Level 1]\nfolders=1:bo\nspeed=fast\n", false,
+     "DispatchData Level 1: speed \"fast\" is no whole number of passes from 0 to 2147483647."},
+    {"SpeedThatOverflows", "[Level 1]\nfolders=1:bo\nspeed=2147483648\n", false,
+     "DispatchData Level 1: speed \"2147483648\" is no whole number of passes from 0 to 2147483647."},
+    {"NextLevelAfterAWin", "[Level 1]\nfolders=1:bo\n\n[Level 2]\nfolders=2:po 20:wy\n", true,
+     "DispatchData Level 2: folders \"20:wy\": the slot is not one of 1 to 13."},
+};
+INSTANTIATE_TEST_SUITE_P(Dispatch, BadLevelData, ::testing::ValuesIn(badLevelCases),
+                         [](const ::testing::TestParamInfo<BadLevelCase>& param) { return param.param.name; });
+
+} // namespace
