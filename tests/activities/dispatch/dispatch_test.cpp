@@ -5,6 +5,7 @@
 #include "tests/activities/dispatch/dispatch_fixture.h"
 
 #include "game/level_screen.h"
+#include "game/locker.h"
 
 #include <ostream>
 
@@ -87,8 +88,8 @@ TEST_F(DispatchRun, MissesBringTheFirstHintAtEightAndTheSecondAtTwelve)
         clickButton(at, 'p');
         at += 200;
     }
-    // Twelve misses start the count again: seven more bring no hint.
-    at = clickCode(at, "wwwwwww");
+    // Twelve misses start the count again: six more and the code's two bring no hint.
+    at = clickCode(at, "wwwwww");
     clickCode(at, "bo");
     ASSERT_EQ(play("Dispatch", at + 1500), 0) << backend.debugText();
     EXPECT_EQ(count("vo4gMH_003"), 1) << backend.debugText();
@@ -96,12 +97,13 @@ TEST_F(DispatchRun, MissesBringTheFirstHintAtEightAndTheSecondAtTwelve)
     EXPECT_EQ(delivered, (std::vector<int>{1})) << "the code is read across the misses";
 }
 
-// Codes pressed in order, each click taken before the next; what is delivered.
+// Clicks on colour buttons, each 200 ms after the one before; '+' brings the
+// next 20 ms after the last (within one pass), '|' 1500 ms after it (a flight
+// lies between). What is delivered at the end, in list order.
 struct CodeCase {
     const char* name;
     const char* folders;
-    std::vector<std::string> presses;   // groups of clicks, 1500 ms apart (a flight lies between)
-    int gapMs;
+    const char* clicks;
     std::vector<int> delivered;
 };
 void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
@@ -113,26 +115,35 @@ TEST_P(Codes, DeliverWhatTheLastPressesSpell)
     const CodeCase& c = GetParam();
     writeLevels(std::string("[Level 1]\nfolders=") + c.folders + "\ntime=200\n");
     clickStart(500);
-    int at = 800;
-    for (const std::string& group : c.presses) {
-        at = clickCode(at, group, c.gapMs) + 1500;
+    int at = 600;
+    int gap = 200;
+    for (const char* p = c.clicks; *p != '\0'; ++p) {
+        if (*p == '+') {
+            gap = 20;
+        } else if (*p == '|') {
+            gap = 1500;
+        } else {
+            at += gap;
+            clickButton(at, *p);
+            gap = 200;
+        }
     }
-    ASSERT_EQ(play("Dispatch", at + 500), 0) << backend.debugText();
+    ASSERT_EQ(play("Dispatch", at + 2000), 0) << backend.debugText();
     EXPECT_EQ(delivered, c.delivered);
     EXPECT_EQ(current(), 1);
 }
 
 const CodeCase codeCases[] = {
-    {"ReadAcrossAnEarlierPress", "1:bo 2:pw", {"ybo"}, 200, {1, 0}},
-    {"TheLastMatchInListOrderWins", "1:bo 2:pbo 3:wy", {"pbo"}, 200, {0, 1, 0}},
-    {"TheEarlierMatchWhenTheLaterIsDelivered", "1:bo 2:pbo 3:wy", {"pbo", "bo"}, 200, {1, 1, 0}},
-    {"AOneTabFolderIsNeverMatched", "1:b 2:wy", {"bbbb"}, 200, {0, 0}},
-    {"FiveLettersKeepFour", "1:bopyw 2:wy", {"bopy"}, 200, {1, 0}},
-    {"TheRingGoesRoundPastFourPresses", "5:pbo 6:yw", {"wwwwwpbo"}, 200, {1, 0}},
-    {"FourTabsAfterMisses", "7:oypw 8:bp", {"bboypw"}, 200, {1, 0}},
-    // Clicks made within one pass wait in their flags: the second 'o' of a
-    // flight counts once, so "oob" is not spelled; "ob" later is.
-    {"TwoClicksOnOneColourDuringAFlightCountOnce", "1:bo 2:oob 3:ob", {"booob"}, 20, {1, 0, 1}},
+    {"ReadAcrossAnEarlierPress", "1:bo 2:pw", "ybo", {1, 0}},
+    {"TheLastMatchInListOrderWins", "1:bo 2:pbo 3:wy", "pbo", {0, 1, 0}},
+    {"TheEarlierMatchOnceTheLaterIsDelivered", "1:bo 2:pbo 3:wy", "pbo|bo", {1, 1, 0}},
+    {"AOneTabFolderIsNeverMatched", "1:b 2:wy", "bbbb", {0, 0}},
+    {"FiveLettersKeepFour", "1:bopyw 2:wy", "bopy", {1, 0}},
+    {"TheRingGoesRoundPastFourPresses", "5:pbo 6:yw", "wwwwwpbo", {1, 0}},
+    {"FourTabsAfterMisses", "7:oypw 8:bp", "bboypw", {1, 0}},
+    // Clicks made meanwhile wait in one flag per colour: the two clicks on 'o'
+    // during the flight count once, so "ob" is spelled and "oob" is not.
+    {"TwoClicksOnOneColourDuringAFlightCountOnce", "1:bo 2:ob 3:oob", "boo+o|b", {1, 1, 0}},
 };
 INSTANTIATE_TEST_SUITE_P(Dispatch, Codes, ::testing::ValuesIn(codeCases),
                          [](const ::testing::TestParamInfo<CodeCase>& param) { return param.param.name; });
@@ -190,6 +201,7 @@ class LeavingDuringTheWin : public DispatchRun, public ::testing::WithParamInter
 
 TEST_P(LeavingDuringTheWin, CompletesTheLevelOnce)
 {
+    ASSERT_EQ(Ombrel::findScene("Locker"), &locker);
     writeLevels("[Level 1]\nfolders=1:bo\n\n[Level 2]\nfolders=4:oy\n");
     clickStart(500);
     clickCode(800, "bo");
