@@ -35,12 +35,20 @@ protected:
         writeRecords(1, 1);
     }
 
-    // Gaddle, signed in, holding the dispatch's card only.
-    void writeRecords(int maxLevel, int currentLevel)
+    // Gaddle, signed in, holding the dispatch's card and the others named (at level 1).
+    void writeRecords(int maxLevel, int currentLevel, int keyCardsGiven = 1,
+                      const std::vector<std::string>& others = {})
     {
-        const std::string text = "[CurrentGrumkin]\r\nname=Gaddle\r\n\r\n[Gaddle]\r\nCards\r\n\tDispatch\r\n"
-                                 "\t\tMaxLevel=" + std::to_string(maxLevel) + "\r\n\t\tCurrentLevel=" +
-                                 std::to_string(currentLevel) + "\r\n\t\tKeyCardsGiven=1\r\nTimePlaying=0\r\n\r\n";
+        std::string text = "[CurrentGrumkin]\r\nname=Gaddle\r\n\r\n[Gaddle]\r\nCards\r\n";
+        auto card = [&text](const std::string& name, int highest, int level, int given) {
+            text += "\t" + name + "\r\n\t\tMaxLevel=" + std::to_string(highest) + "\r\n\t\tCurrentLevel=" +
+                    std::to_string(level) + "\r\n\t\tKeyCardsGiven=" + std::to_string(given) + "\r\n";
+        };
+        for (const std::string& other : others) {
+            card(other, 1, 1, 0);
+        }
+        card("Dispatch", maxLevel, currentLevel, keyCardsGiven);
+        text += "TimePlaying=0\r\n\r\n";
         write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
     }
 

@@ -194,34 +194,37 @@ TEST_F(DispatchRun, WinningTheFinalLevelSpeaksThreeLinesAndGoesToTheLevelScreen)
     EXPECT_EQ(highest(), 30);
 }
 
-// An exit confirmed while the won level's lines play: the scene is left once
-// the closing line has ended, and the level is completed once, whatever the
-// pass the confirmation falls in.
-class LeavingDuringTheWin : public DispatchRun, public ::testing::WithParamInterface<int> {};
-
-TEST_P(LeavingDuringTheWin, CompletesTheLevelOnce)
+// An exit confirmed while the golden card shows: the fanfare ends before the
+// closing line, and the scene is left once that has ended; the level is
+// completed once, not again at every pass until then.
+TEST_F(DispatchRun, LeavingWhileTheGoldCardShowsCompletesTheLevelOnce)
 {
     ASSERT_EQ(Ombrel::findScene("Locker"), &locker);
-    writeLevels("[Level 1]\nfolders=1:bo\n\n[Level 2]\nfolders=4:oy\n");
+    // The closing line, which the demo data leave out.
+    write("audio/vo4aMC_013.wv6", GameTest::tone(800));
+    // Nine cards: MaxLevel 7 of the first card given gives the tenth and the golden card.
+    writeRecords(6, 6, 0,
+                 {"MailRoom", "DayCare", "LunchRoom", "ParkingLot", "DoorVault", "SimulationRoom", "ScreamCollection",
+                  "DoorTransport"});
+    writeLevels("[Level 6]\nfolders=1:bo\n\n[Level 7]\nfolders=4:oy\n");
     clickStart(500);
     clickCode(800, "bo");
-    int wonAt = -1;
+    int goldAt = -1;
     onFrame = [&] {
-        if (wonAt < 0 && countOf("vo4gME_0", 1, 5) > 0) {
-            wonAt = static_cast<int>(backend.elapsed);
-            const int offset = GetParam();
-            clickAt(wonAt + 200 + offset, DispatchTest::lockerX, DispatchTest::lockerY);
-            clickAt(wonAt + 400 + offset, DispatchTest::lockerX, DispatchTest::lockerY);
+        if (goldAt < 0 && Ombrel::currentScene == &dispatchScene && dispatchScene.goldenCard.visible) {
+            goldAt = static_cast<int>(backend.elapsed);
+            clickAt(goldAt + 20, DispatchTest::lockerX, DispatchTest::lockerY);
+            clickAt(goldAt + 60, DispatchTest::lockerX, DispatchTest::lockerY);
         }
     };
-    ASSERT_EQ(play("Dispatch", 11000), 0) << backend.debugText();
-    ASSERT_GT(wonAt, 0) << backend.debugText();
-    EXPECT_EQ(count("vo4aMC_013"), 1) << backend.debugText();
-    EXPECT_EQ(current(), 2);
-    EXPECT_EQ(highest(), 2);
-    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 1);
+    ASSERT_EQ(play("Dispatch", 14000), 0) << backend.debugText();
+    ASSERT_GT(goldAt, 0) << backend.debugText();
+    EXPECT_GT(firstIn("Locker"), goldAt);
+    EXPECT_EQ(count("vo00MK_001"), 1);
+    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 1) << backend.debugText();
+    EXPECT_EQ(current(), 7);
+    EXPECT_EQ(highest(), 7);
 }
-INSTANTIATE_TEST_SUITE_P(Dispatch, LeavingDuringTheWin, ::testing::Values(0, 17, 34, 51, 68, 85));
 
 // Level data the game cannot play: the program stops with a box naming the
 // file, the level, the key and the value, and shuts down in order.
