@@ -25,6 +25,10 @@ inline constexpr int doorX = 0, doorY = 40;            // the intro's door hot s
 inline constexpr int lockerX = -270, lockerY = 205;    // the activity frame's locker button
 
 class DispatchRun : public GameTest::SceneRun {
+public:
+    // Writes "data\<name>.wad".
+    void writeArchive(const std::string& name, const Assets::Bytes& bytes) { write("data/" + name + ".wad", bytes); }
+
 protected:
     using Point = std::pair<int, int>;
 

@@ -9,6 +9,8 @@
 
 #include <ostream>
 
+#include "tools/demodata/demo_kit.h"
+
 namespace {
 
 using DispatchTest::DispatchRun;
@@ -173,6 +175,36 @@ TEST_F(DispatchRun, SpeedZeroLightsTheNextTabEveryEightPasses)
         EXPECT_GE(changes[k] - changes[k - 1], 8 * 50);
         EXPECT_LE(changes[k] - changes[k - 1], 8 * 60);
     }
+}
+
+// Writes the demo's archive again with one picture replaced.
+void replaceDemoPicture(DispatchRun& run, const std::string& archive, const std::string& name,
+                        const Assets::Bytes& record)
+{
+    Assets::WadWriter wad;
+    for (const Assets::Bytes& r : Demo::archives[archive].records) {
+        // A record's file name follows its length.
+        if (std::string(reinterpret_cast<const char*>(r.data()) + 4) != name + ".sp5") {
+            wad.add(r);
+        }
+    }
+    wad.add(record);
+    run.writeArchive(archive, wad.bytes());
+}
+
+// A slot picture so tall that the folder, on its bottom edge, lies 110 px below
+// its centre: the flight, aimed at the folder, never comes within 49 px of the
+// slot, and lands when its nine steps are done instead of flying on.
+TEST_F(DispatchRun, AFlightThatPassesItsSlotLandsAfterItsNineSteps)
+{
+    replaceDemoPicture(*this, "Dispatch", "Ly4gBT_001",
+                       GameTest::picture("Ly4gBT_001", 60, 300, 0xFF202020u, -270, -120, 900));
+    writeLevels("[Level 1]\nfolders=1:bo\n\n[Level 2]\nfolders=4:oy\n");
+    clickStart(500);
+    clickCode(800, "bo");
+    ASSERT_EQ(play("Dispatch", 6000), 0) << backend.debugText();
+    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 1) << backend.debugText();
+    EXPECT_EQ(current(), 2);
 }
 
 TEST_F(DispatchRun, WinningTheFinalLevelSpeaksThreeLinesAndGoesToTheLevelScreen)
