@@ -58,6 +58,21 @@ TEST_F(IntroRun, FirstVisitDemonstratesTheFirstFolderThenGoesToTheDispatch)
     }
 }
 
+TEST_F(IntroRun, AFirstFolderOfFourTabsIsPressedWholeAndThePointerHides)
+{
+    writeLevels("[Level 1]\nfolders=1:bo\n\n[Intro]\nfolders=2:bopy 5:wy\n");
+    clickAt(500, doorX, doorY);
+    watchIntro();
+    bool pointerHiddenAtTheEnd = false;
+    extra = [&] { pointerHiddenAtTheEnd = !dispatchIntro.pointerView().visible; };
+    ASSERT_EQ(play("DispatchIntro", 24000), 0) << backend.debugText();
+    EXPECT_EQ(pressedColours, "bopy");
+    EXPECT_EQ(firstDelivered, 1);
+    EXPECT_TRUE(pointerHiddenAtTheEnd);
+    EXPECT_EQ(introLines(), demonstrationLines);
+    EXPECT_GT(firstIn("Dispatch"), 0);
+}
+
 TEST_F(IntroRun, AClickDuringTheDemonstrationGoesToTheDispatchAtOnce)
 {
     clickAt(500, doorX, doorY);
