@@ -41,7 +41,7 @@ protected:
     std::string pressedColours;
     bool wasDown[dispatchColourCount] = {};
     int firstDelivered = -1;
-    std::function<void()> extra;
+    std::function<void()> extra;   // more to watch, every frame of the intro
 };
 
 TEST_F(IntroRun, FirstVisitDemonstratesTheFirstFolderThenGoesToTheDispatch)
@@ -110,6 +110,16 @@ TEST_F(IntroRun, ASecondVisitBySameCharacterGoesStraightOn)
     EXPECT_GT(arrived, secondClick);
     EXPECT_LE(arrived, secondClick + 200 + 60) << "within one pass of the intro";
     EXPECT_EQ(introLines().size(), linesBefore) << "no lines on the second visit";
+}
+
+TEST_F(IntroRun, AnIntroFolderOnNoSlotIsAFatalErrorOnEntry)
+{
+    writeLevels("[Level 1]\nfolders=1:bo\n\n[Intro]\nfolders=3:bo 0:wy\n");
+    playToFatal("DispatchIntro", 3000);
+    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
+    EXPECT_NE(backend.boxes.front().text.find("DispatchData Intro: folders \"0:wy\": the slot is not one of 1 to 13."),
+              std::string::npos)
+        << backend.boxes.front().text;
 }
 
 } // namespace

@@ -232,8 +232,6 @@ TEST_F(DispatchRun, WinningTheFinalLevelSpeaksThreeLinesAndGoesToTheLevelScreen)
 TEST_F(DispatchRun, LeavingWhileTheGoldCardShowsCompletesTheLevelOnce)
 {
     ASSERT_EQ(Ombrel::findScene("Locker"), &locker);
-    // The closing line, which the demo data leave out.
-    write("audio/vo4aMC_013.wv6", GameTest::tone(800));
     // Nine cards: MaxLevel 7 of the first card given gives the tenth and the golden card.
     writeRecords(6, 6, 0,
                  {"MailRoom", "DayCare", "LunchRoom", "ParkingLot", "DoorVault", "SimulationRoom", "ScreamCollection",
