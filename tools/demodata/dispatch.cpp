@@ -84,11 +84,12 @@ void board(const std::string& a, const std::string& title)
         lit.frame(2, 0xFFFFFFFFu);
         add(a, format("Ga4gD%c_002", letter), lit, 0, 0, tabDepth - 1);
     }
-    // The flights: an envelope on its way, then five frames of its landing.
-    const char* const arrows[3] = {"/", "|", "\\"};
+    // The flights (up to the right, straight up, up to the left): an envelope
+    // on its way, then five frames of its landing.
+    const char* const ways[3] = {"R", "U", "L"};
     for (int k = 1; k <= 3; ++k) {
         for (int f = 1; f <= 6; ++f) {
-            Canvas frame = f == 1 ? figure(28, 28, 0xFFFFFFFFu, arrows[k - 1])
+            Canvas frame = f == 1 ? figure(28, 28, 0xFFFFFFFFu, ways[k - 1])
                                   : figure(16 + f * 8, 16 + f * 8, lighter(0xFFF0E030u), "*");
             add(a, "ga4gPA_" + std::to_string(k) + format("%2.2d", f), frame, 0, 0, flightDepth);
         }
