@@ -271,7 +271,7 @@ const char* DispatchBoard::pictureForFlight() const
     return dy / dx > 0.0f ? "ga4gPA_3" : "ga4gPA_1";
 }
 
-bool DispatchBoard::stepToSlot(Ombrel::Graphic& g, float fraction, int stepsToArrive, int& steps)
+bool DispatchBoard::flyStep(Ombrel::Graphic& g, float fraction, int stepsToArrive, int& steps)
 {
     const Ombrel::Image& target = slotPicture(matched->slot);
     if (distanceBetween(g.x, g.y, target.x, target.y) <= closeEnough || steps >= stepsToArrive) {
@@ -289,7 +289,7 @@ bool DispatchBoard::stepToSlot(Ombrel::Graphic& g, float fraction, int stepsToAr
 
 bool DispatchBoard::flyAndLand(Ombrel::Animation& picture, float fraction, int stepsToArrive)
 {
-    if (stepToSlot(picture, fraction, stepsToArrive, flightSteps)) {
+    if (flyStep(picture, fraction, stepsToArrive, flightSteps)) {
         picture.playMode = Ombrel::Animation::once;
         picture.direction = 1;
         if (!picture.advance()) {

@@ -60,7 +60,7 @@ public:
     // 49 px, otherwise moved by fraction of the flight vector; after
     // stepsToArrive steps it is put on the slot however far it still is.
     // Whether g is on the slot.
-    bool stepToSlot(Ombrel::Graphic& g, float fraction, int stepsToArrive, int& steps);
+    bool flyStep(Ombrel::Graphic& g, float fraction, int stepsToArrive, int& steps);
     void setFlightVector(int x1, int y1, int x2, int y2);
 
     Ombrel::Image& idleButton(int colour, int row) { return *idle[colour][row]; }

@@ -134,7 +134,7 @@ void DispatchIntro::onNotify(Ombrel::Service* sender)
 bool DispatchIntro::pointerStep(Ombrel::Graphic& g)
 {
     if (board.matched != nullptr) {
-        return board.stepToSlot(g, flightFraction, flightSteps, pointerFlightSteps);
+        return board.flyStep(g, flightFraction, flightSteps, pointerFlightSteps);
     }
     const auto& folders = board.folders();
     Folder* first = folders.empty() ? nullptr : folders.front().get();
