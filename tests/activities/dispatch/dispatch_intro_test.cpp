@@ -3,6 +3,8 @@
 // visit that goes straight to the dispatch.
 #include "tests/activities/dispatch/dispatch_fixture.h"
 
+#include "game/locker.h"
+
 namespace {
 
 using DispatchTest::DispatchRun;
@@ -110,6 +112,20 @@ TEST_F(IntroRun, ASecondVisitBySameCharacterGoesStraightOn)
     EXPECT_GT(arrived, secondClick);
     EXPECT_LE(arrived, secondClick + 200 + 60) << "within one pass of the intro";
     EXPECT_EQ(introLines().size(), linesBefore) << "no lines on the second visit";
+}
+
+// The way a player comes: the locker's lock opened, the dispatch's key card
+// clicked (the demo's locker places the seventh card at (16, -110)), the door.
+TEST_F(IntroRun, TheLockerLeadsToTheIntroByTheDispatchCard)
+{
+    ASSERT_EQ(Ombrel::findScene("Locker"), &locker);
+    clickAt(1000, 170, 0);
+    clickAt(4500, 16, -110);
+    clickAt(6000, doorX, doorY);
+    ASSERT_EQ(play("Locker", 8000), 0) << backend.debugText();
+    EXPECT_GT(firstIn("DispatchIntro"), 4500) << backend.debugText();
+    ASSERT_FALSE(introLines().empty());
+    EXPECT_EQ(introLines().front(), "vo4gMA_001");
 }
 
 TEST_F(IntroRun, AnIntroFolderOnNoSlotIsAFatalErrorOnEntry)
