@@ -277,6 +277,8 @@ void allSounds()
     voices("vo30RC_0%2.2d", 1, 9);
     voice("vo00MK_001");
     voice("vo00MK_003");
+    // The activities' closing line after a confirmed exit.
+    voice("vo4aMC_013");
     for (const char* name : {"vo4aRL_001", "vo4bRC_001", "vo4cRL_001", "vo4dRL_001", "vo4eRL_001", "vo4fRC_001",
                              "vo4gRB_001", "vo4hRL_001", "vo4jRL_001", "vo4kRB_001"}) {
         voice(name);

@@ -1,1 +1,0 @@
-// The dispatch's level data.
