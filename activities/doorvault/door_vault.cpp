@@ -50,9 +50,10 @@ DoorVault::~DoorVault()
 
 void DoorVault::addGraphics()
 {
+    // Loaded with the screen as the scene is entered.
     Ombrel::Layer* layer = screen.layer(0);
-    loadOnLayer(layer, catcherArm);
-    loadOnLayer(layer, catcherHead);
+    layer->add(&catcherArm);
+    layer->add(&catcherHead);
 }
 
 bool DoorVault::hasLevel() { return findVaultLevel(currentLevel()) != nullptr; }
