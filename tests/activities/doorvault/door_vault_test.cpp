@@ -509,7 +509,7 @@ const BadLevelCase badLevelCases[] = {
     // Found on the way to the next level: the level just won is taken apart
     // first, and the program still ends cleanly.
     {"AfterAWin", "[Level1]\nSpeed=0\nSkarle=no\nPim=0,1\n" + goodTracks + "\n[Level2]\nSkarle=no\nPim=9,9\n" + goodTracks,
-     "600 key right\n1200 key space\n", "DoorVaultData.dat Level2: Pim = \"9,9\": no door of the level"},
+     "600 key right\n1800 key space\n", "DoorVaultData.dat Level2: Pim = \"9,9\": no door of the level"},
 };
 INSTANTIATE_TEST_SUITE_P(DoorVault, BadLevelData, ::testing::ValuesIn(badLevelCases),
                          [](const ::testing::TestParamInfo<BadLevelCase>& param) { return param.param.name; });
