@@ -192,6 +192,9 @@ void DoorVault::end()
 {
     backdrop.detach();
     button.detach();
+    // Their archive is let go as the scene is left.
+    backdrop.unload();
+    button.unload();
     if (listsFrozen()) {
         tearDown();
         return;

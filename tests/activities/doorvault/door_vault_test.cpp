@@ -4,6 +4,7 @@
 // level data the vault cannot play.
 #include "activities/doorvault/door_vault.h"
 #include "engine/core/scene.h"
+#include "engine/files/database.h"
 #include "game/game_state.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
@@ -413,6 +414,57 @@ TEST_F(DoorVaultTest, EveryDemoLevelIsBuilt)
         EXPECT_EQ(built[i].level, static_cast<int>(i) + 1);
         EXPECT_EQ(built[i].tracks, built[i].level <= 10 ? 3 : built[i].level <= 20 ? 4 : 5);
         EXPECT_EQ(built[i].skarle, built[i].level >= 5);
+    }
+}
+
+// The tracks the hero can reach from the top one: along a track to any of its
+// doors, through a door with a light to where it leads, and down by a fall.
+std::vector<bool> reachableTracks(const VaultLevelData& data)
+{
+    std::vector<bool> reached(data.tracks.size(), false);
+    std::vector<std::size_t> todo{0};
+    reached[0] = true;
+    while (!todo.empty()) {
+        const std::size_t t = todo.back();
+        todo.pop_back();
+        std::vector<std::size_t> next;
+        if (t + 1 < data.tracks.size()) {
+            next.push_back(t + 1);
+        }
+        for (const VaultDoorEntry& door : data.tracks[t]) {
+            if (door.kind != vaultNoLight && door.kind != vaultBubble) {
+                next.push_back(static_cast<std::size_t>(door.link.track));
+            }
+        }
+        for (std::size_t n : next) {
+            if (!reached[n]) {
+                reached[n] = true;
+                todo.push_back(n);
+            }
+        }
+    }
+    return reached;
+}
+
+TEST_F(DoorVaultTest, EveryDemoLevelCanBeWonAndLost)
+{
+    ASSERT_TRUE(Ombrel::Database::open("DoorVaultData", "dat")->load());
+    VaultLevelData data;
+    for (int n = 1; n <= 30; ++n) {
+        SCOPED_TRACE(n);
+        Kestrum::Node* topic = findVaultLevel(n);
+        ASSERT_NE(topic, nullptr);
+        Kestrum::String error;
+        ASSERT_TRUE(readVaultLevel(topic, data, error)) << error.chars();
+        const std::vector<bool> reached = reachableTracks(data);
+        EXPECT_TRUE(reached[static_cast<std::size_t>(data.pimDoor.track)]) << "Pim can be found";
+        EXPECT_TRUE(reached.back()) << "the bottom track, to fall off";
+        EXPECT_FALSE(data.pimDoor.track == 0 && data.pimDoor.door == 0) << "not the hero's first door";
+        EXPECT_FALSE(data.skarleLevel != 0 && data.pimDoor.track == static_cast<int>(data.tracks.size()) - 2 &&
+                     data.pimDoor.door == vaultSkarleStartDoor)
+            << "not where Skarle starts";
+        EXPECT_GE(data.trackSpeed, 1) << "doors move, so a falling hero always lands";
+        EXPECT_GE(data.sockTime, 20000);
     }
 }
 
