@@ -12,6 +12,7 @@
 
 #include <platform/keys.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -253,6 +254,88 @@ TEST_F(DoorVaultTest, FallingOffTheBottomTrackLosesTheLevel)
     EXPECT_EQ(frames.back().heroTrack, 0);
 }
 
+TEST_F(DoorVaultTest, ADoorTurningUnderTheHeroDropsHimOntoTheTrackBelow)
+{
+    writeRecords(1, 1);
+    writeLevels(stillLevel);
+    ASSERT_EQ(play("", 16000), 0) << backend.debugText();
+    const Frame* fell = firstFrame([](const Frame& f) { return f.heroState == VaultHobbinax::falling; });
+    ASSERT_NE(fell, nullptr);
+    EXPECT_EQ(fell->heroTrack, 0);
+    const Frame* landed = firstFrame([](const Frame& f) { return f.heroTrack == 1; });
+    ASSERT_NE(landed, nullptr);
+    EXPECT_EQ(landed->heroDoor, 0) << "the door below him: the tracks stand still, door for door";
+    const Frame* standing =
+        firstFrame([&](const Frame& f) { return f.at > landed->at + 100 && f.heroTrack == 1 && f.heroState == 0; });
+    ASSERT_NE(standing, nullptr);
+    EXPECT_TRUE(standing->heroX == -228 || standing->heroX == -228 - 29)
+        << standing->heroX << ": in front of the door, or beside it when it had turned";
+    EXPECT_EQ(standing->heroY, -50 + 42 + 10) << "on the middle rail's door, 10 px below its centre";
+    EXPECT_EQ(levelStarts(), 1);
+}
+
+TEST_F(DoorVaultTest, LeftAlonePimPeeksAndTheHintsSpeak)
+{
+    writeRecords(1, 1);
+    // Pim's door peeks (SeePim) while nobody stands at it.
+    writeLevels("[Level1]\nSpeed=0\nSkarle=no\nSeePim\nPim=0,1\n"
+                "Tracks\n\ta\n\t\tyellow=1,0\n\t\tyellow=1,0\n\tb\n\t\tyellow=2,0\n\t\tyellow=2,0\n"
+                "\tc\n\t\tyellow=0,0\n\t\tyellow=0,0\n");
+    int begun = -1, shown = -1, hidden = -1;
+    onFrame = [&] {
+        const VaultTracks& tracks = doorVault.doorTracks();
+        if (begun < 0 && frames.back().hero != nullptr) {
+            begun = frames.back().at;
+        }
+        const bool pim = !tracks.empty() && tracks[0][1]->pimShown();
+        if (pim && shown < 0) {
+            shown = frames.back().at;
+        } else if (!pim && shown >= 0 && hidden < 0) {
+            hidden = frames.back().at;
+        }
+    };
+    ASSERT_EQ(play("", 31000), 0) << backend.debugText();
+    ASSERT_GE(shown, 0);
+    // The level begins while its archive loads, a little before its first frame.
+    EXPECT_GE(shown - begun, 27900) << "Pim shows 28 s after the level began";
+    EXPECT_LE(shown - begun, 28400);
+    EXPECT_NEAR(hidden - shown, 2000, 100) << "for 2 s";
+    EXPECT_TRUE(voiceHeard("vo4eAI_001")) << "nothing pressed for 30 s";
+}
+
+TEST_F(DoorVaultTest, SkarleOpeningPimsDoorLosesTheLevel)
+{
+    backend.frameStep = 49;
+    writeRecords(1, 1);
+    // Skarle's track leads only to itself, so he roams it until he goes in at
+    // Pim's door; the hero walks to and fro on the top track so that no door
+    // turns under him.
+    writeLevels("[Level1]\nSpeed=0\nSkarle=high\nPim=1,0\n"
+                "Tracks\n\ta\n\t\tyellow=0,0\n\t\tyellow=0,1\n"
+                "\tb\n\t\tyellow=1,0\n\t\tyellow=1,1\n\t\tyellow=1,2\n\t\tyellow=1,3\n"
+                "\tc\n\t\tyellow=0,0\n\t\tyellow=0,0\n");
+    std::string script;
+    for (int t = 1000; t < 100000; t += 4000) {
+        script += std::to_string(t) + " key right\n";
+    }
+    bool lostSeen = false;
+    onFrame = [&] {
+        lostSeen = lostSeen || (frames.size() > 1 && !frames.back().keys && frames[frames.size() - 2].keys);
+    };
+    ASSERT_EQ(play(script, 100000), 0) << backend.debugText();
+    ASSERT_TRUE(lostSeen);
+    std::vector<std::string> losses;
+    for (const std::string& v : voicesPlayed()) {
+        if (v == "vo4eMF_002" || (v >= "vo4eAF_005" && v <= "vo4eAF_008")) {
+            losses.push_back(v);
+        }
+    }
+    ASSERT_FALSE(losses.empty()) << backend.debugText();
+    EXPECT_GE(levelStarts(), 2);
+    EXPECT_EQ(frames.back().level, 1);
+    EXPECT_EQ(frames.back().maxLevel, 1);
+}
+
 // Skarle at door 3 of the middle track (x = 2 on a track of nine doors), halted
 // so that he stays there; door 0 of the top track leads to him.
 std::string skarleLevel(const char* extra)
@@ -355,6 +438,43 @@ TEST_F(DoorVaultTest, CarryingASockLongerThanTheSockTimeLoses)
     for (const std::string& v : voicesPlayed()) {
         EXPECT_TRUE(v == "vo4eAH_004" || v == "vo4eAH_005") << v << ": only the warnings speak";
     }
+}
+
+TEST_F(DoorVaultTest, ASockIsSpentOnABubbleDoor)
+{
+    writeRecords(1, 1);
+    // The sock lands on door 2, a bubble door.
+    writeLevels("[Level1]\nSpeed=0\nSkarle=no\nhobbinaxSockTime=25\nSocks=1\nPim=1,0\nTracks\n"
+                "\tt0\n\t\tyellow=1,0\n\t\tyellow=1,0\n\t\tbubble=0,2\n\t\tyellow=1,0\n\t\tyellow=1,0\n\t\tyellow=1,0\n"
+                "\tt1\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tbubble=1,2\n\t\tyellow=0,0\n"
+                "\tt2\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n");
+    bool pressed = false;
+    onFrame = [&] {
+        if (!pressed && frames.back().heroSock && frames.back().heroState == 0) {
+            plat::Event space;
+            space.kind = plat::EventKind::KeyDown;
+            space.code = plat::vk::Space;
+            backend.queue(space);
+            pressed = true;
+        }
+    };
+    ASSERT_EQ(play("500 key right\n1200 key right\n", 9000), 0) << backend.debugText();
+    ASSERT_TRUE(pressed);
+    const Frame* popping = firstFrame([](const Frame& f) { return f.heroState == VaultHobbinax::poppingBubble; });
+    ASSERT_NE(popping, nullptr);
+    const Frame* spent = firstFrame([&](const Frame& f) { return f.at > popping->at && !f.heroSock; });
+    ASSERT_NE(spent, nullptr);
+    // The hint for bubbles on two tracks, the catch with a bubble left, then
+    // one bubble of two popped.
+    std::vector<std::string> expected = {"vo4eAI_002", "vo4eMH_001", "vo4eAH_007"};
+    std::vector<std::string> voices = voicesPlayed();
+    voices.erase(std::remove_if(voices.begin(), voices.end(),
+                                [](const std::string& v) { return v == "vo4eAH_004" || v == "vo4eAH_005"; }),
+                 voices.end());
+    voices.resize(std::min(voices.size(), expected.size()));
+    EXPECT_EQ(voices, expected);
+    EXPECT_TRUE(doorVault.doorTracks().empty() || !doorVault.doorTracks()[0][2]->hasBubble);
+    EXPECT_EQ(levelStarts(), 1);
 }
 
 TEST_F(DoorVaultTest, ALossAndAWinInOnePassCountAsALoss)
