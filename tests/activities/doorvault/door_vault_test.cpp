@@ -401,6 +401,77 @@ TEST_F(DoorVaultTest, TheButtonDropsTheCatcherOnSkarleWithASock)
     EXPECT_EQ(levelStarts(), 1) << "nothing lost";
 }
 
+TEST_F(DoorVaultTest, SkarleHoldingASockAMinuteIsCaughtWithoutTheButton)
+{
+    backend.frameStep = 49;
+    writeRecords(1, 1);
+    writeLevels(skarleLevel(""));
+    onFrame = [this] {
+        if (frames.size() == 2) {
+            doorVault.antagonist()->halt();
+            doorVault.antagonist()->takeSock();
+        }
+    };
+    // The hero walks to and fro on the top track, so that no door turns under him.
+    std::string script;
+    for (int t = 1000; t < 70000; t += 4000) {
+        script += std::to_string(t) + (t % 8000 == 1000 ? " key right\n" : " key left\n");
+    }
+    ASSERT_EQ(play(script, 70000), 0) << backend.debugText();
+    const Frame* dropping = firstFrame([](const Frame& f) { return f.catcherShown; });
+    ASSERT_NE(dropping, nullptr);
+    EXPECT_GT(dropping->at, 60000);
+    EXPECT_LT(dropping->at, 61000);
+    const Frame* gone = firstFrame([](const Frame& f) { return f.skarle && !f.skarlePresent; });
+    ASSERT_NE(gone, nullptr);
+    EXPECT_GT(gone->at, dropping->at);
+    EXPECT_TRUE(voiceHeard("vo4eAG_001") || voiceHeard("vo4eMH_007"));
+    EXPECT_EQ(frames.back().buttonFrame, 0) << "the button was not pressed";
+    EXPECT_EQ(levelStarts(), 1);
+}
+
+TEST_F(DoorVaultTest, MeetingSkarleWithASockGivesItToHim)
+{
+    writeRecords(1, 1);
+    // The sock lands on the hero at door 2 of the top track, which leads to Skarle.
+    writeLevels("[Level1]\nSpeed=0\nSkarle=yes\nhobbinaxSockTime=25\nSocks=1\nPim=2,1\nTracks\n"
+                "\tt0\n\t\tyellow=2,0\n\t\tyellow=2,0\n\t\tyellow=1,3\n\t\tyellow=2,0\n\t\tyellow=2,0\n\t\tyellow=2,0\n"
+                "\tt1\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n"
+                "\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n"
+                "\tt2\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n");
+    bool pressed = false;
+    onFrame = [&] {
+        if (frames.size() == 2) {
+            doorVault.antagonist()->halt();
+        }
+        if (!pressed && frames.back().heroSock && frames.back().heroState == 0) {
+            plat::Event space;
+            space.kind = plat::EventKind::KeyDown;
+            space.code = plat::vk::Space;
+            backend.queue(space);
+            pressed = true;
+        }
+    };
+    ASSERT_EQ(play("500 key right\n1200 key right\n", 9000), 0) << backend.debugText();
+    ASSERT_TRUE(pressed);
+    const Frame* given = firstFrame([](const Frame& f) { return f.skarleSock; });
+    ASSERT_NE(given, nullptr);
+    EXPECT_FALSE(given->heroSock);
+    EXPECT_EQ(given->heroTrack, 1);
+    EXPECT_EQ(given->heroDoor, 3);
+    std::vector<std::string> meeting;
+    for (const std::string& v : voicesPlayed()) {
+        if (v.rfind("vo4eMH_", 0) == 0 || v.rfind("vo4eAF_", 0) == 0) {
+            meeting.push_back(v);
+        }
+    }
+    ASSERT_GE(meeting.size(), 3u);
+    EXPECT_EQ(meeting[0], "vo4eMH_002") << "the catch, no bubble in the level";
+    EXPECT_TRUE(meeting[1] == "vo4eMH_005" || meeting[1] == "vo4eMH_006") << meeting[1];
+    EXPECT_EQ(meeting[2], "vo4eMH_003") << "Skarle took it";
+    EXPECT_EQ(levelStarts(), 1) << "no loss";
+}
+
 // A top track of six doors: door 2 stands at x = -13, under the sock lane x = 0
 // of a level with one lane.
 std::string sockLevel(int pimDoor)
