@@ -311,7 +311,9 @@ Ombrel::TaskBody DoorVault::run()
             sock->setClient(this);
             sockAllowed = false;
         }
-        if (hero && hero->sockTime() > sockTime) {
+        // Only a sock carried counts: the hero zeroes his sock clock in his own
+        // step, which may come after this one in a frame.
+        if (hero && hero->carryingSock && hero->sockTime() > sockTime) {
             hero->carryingSock = false;
             keyboard.deactivate();
             sockTimeoutSound.play();

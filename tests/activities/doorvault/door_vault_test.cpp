@@ -222,6 +222,60 @@ TEST_F(DoorVaultTest, TheArrowsWalkAlongTheTrackAndWrapAndWaitForArrival)
     EXPECT_EQ(frames.back().heroTrack, 0);
 }
 
+TEST_F(DoorVaultTest, DoorsWrapRoundTheScreenEdges)
+{
+    writeRecords(1, 1);
+    // 40 px a step: the top track moves right, the middle one left. No sock
+    // time: without a sock that loses nothing.
+    writeLevels("[Level1]\nSpeed=40\nSkarle=no\nPim=2,1\nTracks\n\ta\n\t\tyellow=0,0\n\t\tyellow=0,0\n"
+                "\tb\n\t\tyellow=1,0\n\t\tyellow=1,0\n\tc\n\t\tyellow=2,0\n\t\tyellow=2,0\n");
+    struct Seen {
+        int x, y;
+    };
+    std::vector<Seen> right, left;
+    onFrame = [&] {
+        const VaultTracks& tracks = doorVault.doorTracks();
+        if (tracks.empty()) {
+            return;
+        }
+        const VaultDoor& r = *tracks[0][1];
+        const VaultDoor& l = *tracks[1][0];
+        if (right.empty() || right.back().x != r.x()) {
+            right.push_back({r.x(), r.y()});
+        }
+        if (left.empty() || left.back().x != l.x()) {
+            left.push_back({l.x(), l.y()});
+        }
+    };
+    ASSERT_EQ(play("", 3000), 0) << backend.debugText();
+    // A door past W / 2 + w (w = 50, its width) comes back at -w - W / 2 in the
+    // same step, and the other way round.
+    int rightWraps = 0, leftWraps = 0;
+    for (std::size_t i = 1; i < right.size(); ++i) {
+        if (right[i].x < right[i - 1].x) {
+            ++rightWraps;
+            EXPECT_GT(right[i - 1].x + 40, 370);
+            EXPECT_LE(right[i - 1].x, 370);
+            EXPECT_EQ(right[i].x, -370);
+            EXPECT_EQ(right[i].y, right[i - 1].y);
+        } else {
+            EXPECT_EQ(right[i].x - right[i - 1].x, 40);
+        }
+    }
+    for (std::size_t i = 1; i < left.size(); ++i) {
+        if (left[i].x > left[i - 1].x) {
+            ++leftWraps;
+            EXPECT_LT(left[i - 1].x - 40, -370);
+            EXPECT_EQ(left[i].x, 370);
+        } else {
+            EXPECT_EQ(left[i].x - left[i - 1].x, -40);
+        }
+    }
+    EXPECT_GE(rightWraps, 1);
+    EXPECT_GE(leftWraps, 1);
+    EXPECT_EQ(levelStarts(), 1);
+}
+
 TEST_F(DoorVaultTest, ShiftAwayFromTheButtonDoesNothing)
 {
     writeRecords(1, 1);
@@ -258,13 +312,28 @@ TEST_F(DoorVaultTest, ADoorTurningUnderTheHeroDropsHimOntoTheTrackBelow)
 {
     writeRecords(1, 1);
     writeLevels(stillLevel);
+    // An arrow while he falls is not taken.
+    bool pressed = false;
+    onFrame = [&] {
+        if (!pressed && frames.back().heroState == VaultHobbinax::falling) {
+            plat::Event right;
+            right.kind = plat::EventKind::KeyDown;
+            right.code = plat::vk::Right;
+            backend.queue(right);
+            pressed = true;
+        }
+    };
     ASSERT_EQ(play("", 16000), 0) << backend.debugText();
+    ASSERT_TRUE(pressed);
     const Frame* fell = firstFrame([](const Frame& f) { return f.heroState == VaultHobbinax::falling; });
     ASSERT_NE(fell, nullptr);
     EXPECT_EQ(fell->heroTrack, 0);
     const Frame* landed = firstFrame([](const Frame& f) { return f.heroTrack == 1; });
     ASSERT_NE(landed, nullptr);
     EXPECT_EQ(landed->heroDoor, 0) << "the door below him: the tracks stand still, door for door";
+    for (const Frame& f : frames) {
+        EXPECT_NE(f.heroState, VaultHobbinax::walkingRight) << f.at;
+    }
     const Frame* standing =
         firstFrame([&](const Frame& f) { return f.at > landed->at + 100 && f.heroTrack == 1 && f.heroState == 0; });
     ASSERT_NE(standing, nullptr);
@@ -287,6 +356,10 @@ TEST_F(DoorVaultTest, LeftAlonePimPeeksAndTheHintsSpeak)
         if (begun < 0 && frames.back().hero != nullptr) {
             begun = frames.back().at;
         }
+        if (!tracks.empty()) {
+            // His door is kept from turning under him, so that the level goes on.
+            tracks[0][0]->resetTurnClock();
+        }
         const bool pim = !tracks.empty() && tracks[0][1]->pimShown();
         if (pim && shown < 0) {
             shown = frames.back().at;
@@ -301,6 +374,7 @@ TEST_F(DoorVaultTest, LeftAlonePimPeeksAndTheHintsSpeak)
     EXPECT_LE(shown - begun, 28400);
     EXPECT_NEAR(hidden - shown, 2000, 100) << "for 2 s";
     EXPECT_TRUE(voiceHeard("vo4eAI_001")) << "nothing pressed for 30 s";
+    EXPECT_EQ(levelStarts(), 1);
 }
 
 TEST_F(DoorVaultTest, SkarleOpeningPimsDoorLosesTheLevel)
