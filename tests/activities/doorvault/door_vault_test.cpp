@@ -6,6 +6,7 @@
 #include "engine/core/scene.h"
 #include "engine/files/database.h"
 #include "game/game_state.h"
+#include "game/level_screen.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tools/demodata/demo_data.h"
@@ -195,6 +196,44 @@ TEST_F(DoorVaultTest, OpeningPimsDoorWinsAndTheNextLevelIsBuilt)
     EXPECT_EQ(frames.back().heroDoor, 0);
     EXPECT_TRUE(frames.back().keys);
     EXPECT_EQ(levelStarts(), 2);
+}
+
+// One level of the still kind under the given number: Pim behind door 1 of the top track.
+std::string stillLevelNumbered(int n)
+{
+    return "[Level" + std::to_string(n) + "]\nSpeed=0\nSkarle=no\nhobbinaxSockTime=25\nPim=0,1\nTracks\n"
+           "\ta\n\t\tyellow=1,0\n\t\tyellow=1,0\n\t\tyellow=1,0\n\t\tyellow=1,0\n"
+           "\tb\n\t\tyellow=2,0\n\t\tyellow=2,0\n\tc\n\t\tyellow=0,0\n\t\tyellow=0,0\n\n";
+}
+
+TEST_F(DoorVaultTest, TheFinalLevelWonLeadsToTheLevelScreen)
+{
+    writeRecords(30, 30);
+    writeLevels(stillLevelNumbered(30));
+    std::string lastScene;
+    onFrame = [&] { lastScene = Ombrel::currentScene != nullptr ? Ombrel::currentScene->name() : ""; };
+    ASSERT_EQ(play("600 key right\n1200 key space\n", 20000), 0) << backend.debugText();
+    EXPECT_EQ(lastScene, levelScreen.name());
+    std::vector<std::string> voices = voicesPlayed();
+    ASSERT_GE(voices.size(), 4u);
+    EXPECT_EQ(voices[0], "fx4eBK_001");
+    EXPECT_EQ(voices[2], "vo4eAC_001");
+    EXPECT_EQ(voices[3], "vo4eMC_001");
+    EXPECT_EQ(PlayerProfile::instance()->maxLevel("DoorVault"), 30);
+}
+
+TEST_F(DoorVaultTest, PastTheLastLevelPlayGoesBackToLevelOneWithMaxLevelLowered)
+{
+    writeRecords(2, 2);
+    writeLevels(stillLevelNumbered(1) + stillLevelNumbered(2));
+    ASSERT_EQ(play("600 key right\n1200 key space\n", 12000), 0) << backend.debugText();
+    EXPECT_TRUE(voiceHeard("fx4eBK_001"));
+    PlayerProfile* player = PlayerProfile::instance();
+    EXPECT_EQ(player->currentLevel("DoorVault"), 1);
+    EXPECT_EQ(player->maxLevel("DoorVault"), 2) << "the raise of that win taken back";
+    EXPECT_EQ(std::string(previousSceneName.chars()), "DoorVault");
+    EXPECT_EQ(levelStarts(), 2);
+    EXPECT_EQ(frames.back().level, 1);
 }
 
 TEST_F(DoorVaultTest, TheArrowsWalkAlongTheTrackAndWrapAndWaitForArrival)
