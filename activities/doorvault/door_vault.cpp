@@ -192,13 +192,13 @@ void DoorVault::end()
 {
     backdrop.detach();
     button.detach();
-    // Their archive is let go as the scene is left.
-    backdrop.unload();
-    button.unload();
     if (listsFrozen()) {
         tearDown();
         return;
     }
+    // Their archive is let go as the scene is left.
+    backdrop.unload();
+    button.unload();
     rails.clear();
     for (VaultTrack& track : tracks) {
         for (std::unique_ptr<VaultDoor>& door : track) {
