@@ -670,7 +670,7 @@ TEST_F(DoorVaultTest, ALossAndAWinInOnePassCountAsALoss)
     bool pressed = false;
     onFrame = [&] {
         const Frame& f = frames.back();
-        if (!pressed && f.heroSock && f.heroSockTime >= 850) {
+        if (!pressed && f.heroSock && f.heroSockTime >= 800) {
             plat::Event space;
             space.kind = plat::EventKind::KeyDown;
             space.code = plat::vk::Space;
@@ -684,7 +684,10 @@ TEST_F(DoorVaultTest, ALossAndAWinInOnePassCountAsALoss)
     ASSERT_NE(looking, nullptr) << "he opened Pim's door";
     const Frame* lostAt = firstFrame([&](const Frame& f) { return f.at > looking->at && !f.keys; });
     ASSERT_NE(lostAt, nullptr);
-    EXPECT_GE(lostAt->at - looking->at, 200) << "the win was reported before the pass";
+    // Pim was reported 200 ms into the look, between two passes of the scene
+    // (every 100 ms); the next pass found the win and the sock held too long.
+    EXPECT_EQ(lostAt->at - looking->at, 250);
+    EXPECT_EQ((lostAt - 1)->heroSockTime + 50, 1100);
     EXPECT_FALSE(voiceHeard("fx4eBK_001"));
     EXPECT_EQ(frames.back().level, 1);
     EXPECT_EQ(frames.back().maxLevel, 1);
