@@ -863,8 +863,10 @@ const BadLevelCase badLevelCases[] = {
      "DoorVaultData.dat Level1: Speed = \"99999999999\": not a number from 0 to 740"},
     {"SockTimeOverflows", "[Level1]\nSkarle=no\nhobbinaxSockTime=3000000\nPim=0,0\n" + goodTracks, "",
      "DoorVaultData.dat Level1: hobbinaxSockTime = \"3000000\": not a number from 0 to 2147483"},
-    {"SkarleReturnsOverflows", "[Level1]\nSkarle=no\nSkarleReturns=-5\nPim=0,0\n" + goodTracks, "",
+    {"NegativeSkarleReturns", "[Level1]\nSkarle=no\nSkarleReturns=-5\nPim=0,0\n" + goodTracks, "",
      "DoorVaultData.dat Level1: SkarleReturns = \"-5\": not a number from 0 to 2147483"},
+    {"SocksOverflow", "[Level1]\nSkarle=no\nSocks=4294967297\nPim=0,0\n" + goodTracks, "",
+     "DoorVaultData.dat Level1: Socks = \"4294967297\": not a number from 0 to 640"},
     // Found on the way to the next level: the level just won is taken apart
     // first, and the program still ends cleanly.
     {"AfterAWin", "[Level1]\nSpeed=0\nSkarle=no\nPim=0,1\n" + goodTracks + "\n[Level2]\nSkarle=no\nPim=9,9\n" + goodTracks,
