@@ -42,7 +42,7 @@ public:
     void idleHints();
     void giggle();
 
-    // The level being played, for tests and the catcher's aim.
+    // The level being played, for tests.
     const VaultTracks& doorTracks() const { return tracks; }
     const VaultRails& railPictures() const { return rails; }
     VaultHobbinax* heroTask() const { return hero.get(); }

@@ -63,9 +63,8 @@ VaultDoor::VaultDoor(int doorKind, Ombrel::Screen* onScreen, int doorDirection, 
     doorAnimation.load();
     doorAnimation.setDepth(doorAnimation.depth);
     turnInterval = gameRand() % 20 * 500 + 5000;
-    for (Ombrel::Graphic* side : {static_cast<Ombrel::Graphic*>(&bubblePicture),
-                                  static_cast<Ombrel::Graphic*>(&pimPicture),
-                                  static_cast<Ombrel::Graphic*>(&markPicture)}) {
+    Ombrel::Graphic* const sides[] = {&bubblePicture, &pimPicture, &markPicture};
+    for (Ombrel::Graphic* side : sides) {
         layer->add(side);
         side->load();
         side->setDepth(side->depth);
@@ -139,9 +138,8 @@ void VaultDoor::freeze()
 void VaultDoor::shutDown()
 {
     finishChildren();
-    for (Ombrel::Graphic* g : {static_cast<Ombrel::Graphic*>(&bubblePicture), static_cast<Ombrel::Graphic*>(&pimPicture),
-                               static_cast<Ombrel::Graphic*>(&markPicture),
-                               static_cast<Ombrel::Graphic*>(&doorAnimation)}) {
+    Ombrel::Graphic* const pictures[] = {&bubblePicture, &pimPicture, &markPicture, &doorAnimation};
+    for (Ombrel::Graphic* g : pictures) {
         g->detach();
         g->unload();
     }

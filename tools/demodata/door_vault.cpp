@@ -29,7 +29,8 @@ void doorPictures()
         const char* tag;
         std::uint32_t colour;
         const char* text;
-    } kinds[] = {{"DY", 0xFFE0C030u, "Y"}, {"DR", 0xFFD04030u, "R"}, {"DG", 0xFF40B050u, "G"}, {"DN", 0xFF8080A0u, "N"}};
+    } kinds[] = {
+        {"DY", 0xFFE0C030u, "Y"}, {"DR", 0xFFD04030u, "R"}, {"DG", 0xFF40B050u, "G"}, {"DN", 0xFF8080A0u, "N"}};
     for (const auto& k : kinds) {
         const std::string base = std::string("ga4e") + k.tag + "_";
         Canvas closed = panel(doorW, doorH, k.colour, k.text, 3);

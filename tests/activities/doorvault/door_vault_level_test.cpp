@@ -147,7 +147,8 @@ TEST(DoorVaultLevel, rejectsLevelsItCannotBuild)
          "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=3,0\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n\t\tyellow=0,0\r\n",
          "DoorVaultData.dat Level1: Tracks track 0 door 0 yellow = \"3,0\": leads to no door"},
         {"negative link",
-         "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=0,-1\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n\t\tyellow=0,0\r\n",
+         "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=0,-1\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n"
+         "\t\tyellow=0,0\r\n",
          "DoorVaultData.dat Level1: Tracks track 0 door 0 yellow = \"0,-1\": leads to no door"},
         {"link that wraps",
          "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=0,4294967296\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n"

@@ -254,7 +254,8 @@ TEST_F(DoorVaultTest, TheArrowsWalkAlongTheTrackAndWrapAndWaitForArrival)
         }
     }
     EXPECT_EQ(doors, (std::vector<int>{0, 1, 2, 3, 0, 3, 2}));
-    const Frame* atThree = firstFrame([](const Frame& f) { return f.at > 2600 && f.heroDoor == 3 && f.heroState == 0; });
+    const Frame* atThree =
+        firstFrame([](const Frame& f) { return f.at > 2600 && f.heroDoor == 3 && f.heroState == 0; });
     ASSERT_NE(atThree, nullptr);
     EXPECT_EQ(atThree->heroX, 327);
     EXPECT_EQ(frames.back().heroX, 142);
@@ -869,7 +870,8 @@ const BadLevelCase badLevelCases[] = {
      "DoorVaultData.dat Level1: Socks = \"4294967297\": not a number from 0 to 640"},
     // Found on the way to the next level: the level just won is taken apart
     // first, and the program still ends cleanly.
-    {"AfterAWin", "[Level1]\nSpeed=0\nSkarle=no\nPim=0,1\n" + goodTracks + "\n[Level2]\nSkarle=no\nPim=9,9\n" + goodTracks,
+    {"AfterAWin",
+     "[Level1]\nSpeed=0\nSkarle=no\nPim=0,1\n" + goodTracks + "\n[Level2]\nSkarle=no\nPim=9,9\n" + goodTracks,
      "600 key right\n1800 key space\n", "DoorVaultData.dat Level2: Pim = \"9,9\": no door of the level"},
 };
 INSTANTIATE_TEST_SUITE_P(DoorVault, BadLevelData, ::testing::ValuesIn(badLevelCases),
