@@ -42,12 +42,22 @@ struct VaultLevelData {
     bool multiTrackBubbles = false; // bubble doors on more than one track
 };
 
+inline constexpr const char* vaultDataFile = "DoorVaultData.dat";
 inline constexpr int vaultMinTracks = 3;
 inline constexpr int vaultMaxTracks = 5;
+// Skarle starts at this door of the second track from the bottom.
+inline constexpr int vaultSkarleStartDoor = 3;
+// The largest values a level may give: a door step no longer than the track,
+// seconds that still fit in milliseconds, no more sock lanes than pixels.
+inline constexpr int vaultMaxSpeed = 740;
+inline constexpr int vaultMaxSeconds = 2147483;
+inline constexpr int vaultMaxLanes = 640;
 
-// Reads a level topic into data. A level the vault cannot build (a track count
-// other than 3 to 5, an empty track, an unknown door kind, Pim or a door link
-// naming no door) gives false with the reason in error and leaves data as it was.
+// Reads a level topic into data. A level the vault cannot play (a track count
+// other than 3 to 5, an empty track, an unknown door kind, Pim missing or naming
+// no door, a door link naming no door, Skarle without his start door, a number
+// out of its range) gives false with the file, level, key, value and reason in
+// error, and leaves data as it was.
 bool readVaultLevel(Kestrum::Node* level, VaultLevelData& data, Kestrum::String& error);
 
 // The topic "Level<n>" of the loaded "DoorVaultData", null when it is missing.

@@ -70,13 +70,14 @@ TEST(DoorVaultLevel, defaultsAndCarriedValues)
     VaultLevelData data;
     Kestrum::String error;
     ASSERT_TRUE(readVaultLevel(levelOf("[Level1]\r\nSpeed=6\r\nhobbinaxSockTime=20\r\nSkarle=no\r\nSocks=2\r\n"
-                                       "SeePim\r\n" + threeTracks),
+                                       "SeePim\r\nPim=0,0\r\n" + threeTracks),
                                data, error))
         << error.chars();
     EXPECT_EQ(data.skarleLevel, 0);
     // The next level leaves Speed and the sock time out: they stay; the rest
     // falls back to its defaults.
-    ASSERT_TRUE(readVaultLevel(levelOf("[Level2]\r\n" + threeTracks, "Level2"), data, error)) << error.chars();
+    ASSERT_TRUE(readVaultLevel(levelOf("[Level2]\r\nPim=1,2\r\n" + threeTracks, "Level2"), data, error))
+        << error.chars();
     EXPECT_EQ(data.trackSpeed, 6);
     EXPECT_EQ(data.sockTime, 20000);
     EXPECT_EQ(data.skarleLevel, 1);
@@ -85,8 +86,8 @@ TEST(DoorVaultLevel, defaultsAndCarriedValues)
     EXPECT_FALSE(data.seeBubbles);
     EXPECT_TRUE(data.giggleOnlyOnPimTrack);
     EXPECT_EQ(data.skarleReturns, 0);
-    EXPECT_EQ(data.pimDoor.track, 0);
-    EXPECT_EQ(data.pimDoor.door, 0);
+    EXPECT_EQ(data.pimDoor.track, 1);
+    EXPECT_EQ(data.pimDoor.door, 2);
 }
 
 TEST(DoorVaultLevel, skarleWordsAreExact)
@@ -98,8 +99,10 @@ TEST(DoorVaultLevel, skarleWordsAreExact)
     for (const Case& c : cases) {
         VaultLevelData data;
         Kestrum::String error;
-        ASSERT_TRUE(readVaultLevel(levelOf("[Level1]\r\nSkarle=" + std::string(c.value) + "\r\n" + threeTracks), data,
-                                   error));
+        ASSERT_TRUE(readVaultLevel(levelOf("[Level1]\r\nSkarle=" + std::string(c.value) + "\r\nPim=0,0\r\n" +
+                                           threeTracks),
+                                   data, error))
+            << error.chars();
         EXPECT_EQ(data.skarleLevel, c.level) << c.value;
     }
 }
@@ -108,7 +111,7 @@ TEST(DoorVaultLevel, bubblesOnOneTrackGiveNoMultiTrackHint)
 {
     VaultLevelData data;
     Kestrum::String error;
-    ASSERT_TRUE(readVaultLevel(levelOf("[Level1]\r\nTracks\r\n"
+    ASSERT_TRUE(readVaultLevel(levelOf("[Level1]\r\nSkarle=no\r\nPim=0,0\r\nTracks\r\n"
                                        "\ta\r\n\t\tbubble=1,0\r\n\t\tbubble=1,0\r\n"
                                        "\tb\r\n\t\tyellow=0,1\r\n"
                                        "\tc\r\n\t\tyellow=0,0\r\n"),
@@ -125,28 +128,43 @@ TEST(DoorVaultLevel, rejectsLevelsItCannotBuild)
         std::string text;
         const char* message;
     } cases[] = {
-        {"no tracks", "[Level1]\r\nSpeed=3\r\n", "DoorVaultData Level1: no Tracks"},
-        {"two tracks", "[Level1]\r\nTracks\r\n\ta\r\n\t\tyellow=1,0\r\n\tb\r\n\t\tyellow=0,0\r\n",
-         "DoorVaultData Level1: 2 tracks, not 3 to 5"},
+        {"no tracks", "[Level1]\r\nSpeed=3\r\nPim=0,0\r\n", "DoorVaultData.dat Level1: Tracks = \"\": missing"},
+        {"two tracks", "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=1,0\r\n\tb\r\n\t\tyellow=0,0\r\n",
+         "DoorVaultData.dat Level1: Tracks = \"2 tracks\": not 3 to 5 tracks"},
         {"six tracks",
-         "[Level1]\r\nTracks\r\n\ta\r\n\t\tyellow=0,0\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n\t\tyellow=0,0\r\n"
+         "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=0,0\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n\t\tyellow=0,0\r\n"
          "\td\r\n\t\tyellow=0,0\r\n\te\r\n\t\tyellow=0,0\r\n\tf\r\n\t\tyellow=0,0\r\n",
-         "DoorVaultData Level1: 6 tracks, not 3 to 5"},
+         "DoorVaultData.dat Level1: Tracks = \"6 tracks\": not 3 to 5 tracks"},
         {"kind in capitals",
-         "[Level1]\r\nTracks\r\n\ta\r\n\t\tYellow=0,0\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n\t\tyellow=0,0\r\n",
-         "DoorVaultData Level1: track 0: unknown door kind \"Yellow\""},
-        {"empty track", "[Level1]\r\nTracks\r\n\ta\r\n\t\tyellow=0,0\r\n\tb\r\n\tc\r\n\t\tyellow=0,0\r\n",
-         "DoorVaultData Level1: track 1 has no doors"},
+         "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tYellow=0,0\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n\t\tyellow=0,0\r\n",
+         "DoorVaultData.dat Level1: Tracks track 0 door 0 Yellow = \"0,0\": no door kind"},
+        {"empty track", "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=0,0\r\n\tb\r\n\tc\r\n\t\tyellow=0,0\r\n",
+         "DoorVaultData.dat Level1: Tracks track 1 b = \"\": a track without doors"},
         {"link past the track",
-         "[Level1]\r\nTracks\r\n\ta\r\n\t\tyellow=0,0\r\n\tb\r\n\t\tyellow=2,1\r\n\tc\r\n\t\tyellow=0,0\r\n",
-         "DoorVaultData Level1: door 1,0 leads to no door"},
+         "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=0,0\r\n\tb\r\n\t\tyellow=2,1\r\n\tc\r\n\t\tyellow=0,0\r\n",
+         "DoorVaultData.dat Level1: Tracks track 1 door 0 yellow = \"2,1\": leads to no door"},
         {"link to no track",
-         "[Level1]\r\nTracks\r\n\ta\r\n\t\tyellow=3,0\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n\t\tyellow=0,0\r\n",
-         "DoorVaultData Level1: door 0,0 leads to no door"},
+         "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=3,0\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n\t\tyellow=0,0\r\n",
+         "DoorVaultData.dat Level1: Tracks track 0 door 0 yellow = \"3,0\": leads to no door"},
         {"negative link",
-         "[Level1]\r\nTracks\r\n\ta\r\n\t\tyellow=0,-1\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n\t\tyellow=0,0\r\n",
-         "DoorVaultData Level1: door 0,0 leads to no door"},
-        {"Pim behind no door", "[Level1]\r\nPim=2,6\r\n" + threeTracks, "DoorVaultData Level1: Pim 2,6 is no door"},
+         "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=0,-1\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n"
+         "\t\tyellow=0,0\r\n",
+         "DoorVaultData.dat Level1: Tracks track 0 door 0 yellow = \"0,-1\": leads to no door"},
+        {"link that wraps",
+         "[Level1]\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=0,4294967296\r\n\tb\r\n\t\tyellow=0,0\r\n\tc\r\n"
+         "\t\tyellow=0,0\r\n",
+         "DoorVaultData.dat Level1: Tracks track 0 door 0 yellow = \"0,4294967296\": leads to no door"},
+        {"Pim behind no door", "[Level1]\r\nPim=2,6\r\n" + threeTracks,
+         "DoorVaultData.dat Level1: Pim = \"2,6\": no door of the level"},
+        {"Pim left out", "[Level1]\r\n" + threeTracks,
+         "DoorVaultData.dat Level1: Pim = \"\": missing; a level needs Pim's door"},
+        {"Skarle without his door", "[Level1]\r\nSkarle=medium\r\nPim=0,0\r\nTracks\r\n\ta\r\n\t\tyellow=0,0\r\n"
+         "\tb\r\n\t\tyellow=0,0\r\n\t\tyellow=0,0\r\n\t\tyellow=0,0\r\n\tc\r\n\t\tyellow=0,0\r\n",
+         "DoorVaultData.dat Level1: Skarle = \"medium\": Skarle starts at door 3 of track 1, which has 3 doors"},
+        {"negative socks", "[Level1]\r\nSocks=-1\r\nPim=0,0\r\n" + threeTracks,
+         "DoorVaultData.dat Level1: Socks = \"-1\": not a number from 0 to 640"},
+        {"speed past the track", "[Level1]\r\nSpeed=741\r\nPim=0,0\r\n" + threeTracks,
+         "DoorVaultData.dat Level1: Speed = \"741\": not a number from 0 to 740"},
     };
     for (const Case& c : cases) {
         VaultLevelData data;
