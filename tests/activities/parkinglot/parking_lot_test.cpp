@@ -8,12 +8,13 @@
 #include "engine/core/scene.h"
 #include "engine/files/database.h"
 #include "game/game_state.h"
+#include "game/level_screen.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tools/demodata/demo_data.h"
+#include "tools/demodata/demo_kit.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -26,6 +27,9 @@ constexpr int stageW = 640, stageH = 480;
 // The demo lots: the road the cars queue on, the bays north of it.
 constexpr int roadY = 155;
 constexpr int bayY = 100;
+constexpr int unit = 46;
+constexpr int keyLeft = 37, keyUp = 38, keyDown = 40;
+
 
 struct Frame {
     int at = 0;
@@ -38,11 +42,22 @@ struct Frame {
     std::string scene;
 };
 
+bool drivingWest(const Frame& f, int atOrBelowX)
+{
+    return f.hasCar && f.carState == Car::driving && f.carHeading == west && f.carX <= atOrBelowX;
+}
+
 // The demo data, written once for all the tests and linked into each test's folder.
 std::filesystem::path& demoFolder()
 {
     static std::filesystem::path folder;
     return folder;
+}
+
+std::string& demoLevelText()
+{
+    static std::string text;
+    return text;
 }
 
 class ParkingLotRun : public GameTest::SceneRun {
@@ -53,6 +68,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         demoFolder() = pattern;
         Demo::writeDemoData(pattern, pattern);
+        demoLevelText() = Demo::textFiles.at("ParkingLotData.dat");
     }
 
     static void TearDownTestSuite() { std::filesystem::remove_all(demoFolder()); }
@@ -92,6 +108,24 @@ protected:
         write("ParkingLotData.dat", Assets::Bytes(crlf.begin(), crlf.end()));
     }
 
+    // The levels given (with a level 2 to go on to when they have none),
+    // followed by the lots of the demo level data.
+    void writeLevelsOnDemoLots(std::string levels)
+    {
+        if (levels.find("[Level 2]") == std::string::npos) {
+            levels += "\n[Level 2]\ncars=1g\nlot=Lot1b\n";
+        }
+        const std::string& text = demoLevelText();
+        std::string lots = text.substr(text.find("[Lot"));
+        lots.erase(std::remove(lots.begin(), lots.end(), '\r'), lots.end());
+        writeLevels(levels + "\n" + lots);
+    }
+
+    // Presses key once, on the frame after the first one on which the condition
+    // holds; the start key is the character of the space bar.
+    void steer(int key, std::function<bool(const Frame&)> when) { keySteps.push_back({key, std::move(when), false}); }
+    static constexpr int startKey = -32;
+
     void useDemoLevels()
     {
         std::filesystem::copy_file(demoFolder() / "ParkingLotData.dat", root / "ParkingLotData.dat",
@@ -116,6 +150,13 @@ protected:
             f.clockActive = parkingLotClock.isActive();
             f.scene = Ombrel::currentScene != nullptr ? Ombrel::currentScene->name() : "";
             frames.push_back(f);
+            for (Step& step : keySteps) {
+                if (!step.done && step.when(f)) {
+                    step.done = true;
+                    press(step.key);
+                    break;
+                }
+            }
             if (onFrame) {
                 onFrame();
             }
@@ -127,6 +168,13 @@ protected:
     // Presses an arrow key (a key-down and its key-up) on the next frame.
     void press(int code)
     {
+        if (code == startKey) {
+            plat::Event typed;
+            typed.kind = plat::EventKind::Char;
+            typed.code = 32;
+            backend.queue(typed);
+            return;
+        }
         plat::Event down;
         down.kind = plat::EventKind::KeyDown;
         down.code = code;
@@ -163,12 +211,19 @@ protected:
         return nullptr;
     }
 
+    struct Step {
+        int key;
+        std::function<bool(const Frame&)> when;
+        bool done;
+    };
+
     GameTest::RecordingStage stage{"ParkingLot", stageW, stageH};
+    std::vector<Step> keySteps;
     std::vector<Frame> frames;
     std::function<void()> onFrame;
 };
 
-[[maybe_unused]] bool has(const std::vector<std::string>& names, const std::string& name)
+bool has(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -182,14 +237,7 @@ TEST_F(ParkingLotTest, TheFirstDemoLevelIsWonByDrivingTheCarIntoItsSpace)
     ASSERT_EQ(play("300 char 32\n", 15000), 0) << backend.debugText();
 
     const Frame* parked = firstFrame([](const Frame& f) { return f.carState == Car::parked; });
-    for (std::size_t i = 1; i < frames.size(); ++i) {
-        const Frame& a = frames[i - 1];
-        const Frame& b = frames[i];
-        if (a.carState != b.carState || a.state != b.state || (i % 25) == 0) {
-            std::printf("%d: state %d car %d,%d st %d h %d\n", b.at, b.state, b.carX, b.carY, b.carState, b.carHeading);
-        }
-    }
-    ASSERT_NE(parked, nullptr) << frames.size() << " frames, last at " << (frames.empty() ? 0 : frames.back().at) << " state " << (frames.empty() ? 0 : frames.back().state) << " car " << (frames.empty() ? 0 : frames.back().carX) << backend.debugText();
+    ASSERT_NE(parked, nullptr) << backend.debugText();
     EXPECT_EQ(parked->carX, -200);
     EXPECT_EQ(parked->carY, roadY);
     const std::vector<std::string> voices = voicesPlayed();
@@ -201,6 +249,258 @@ TEST_F(ParkingLotTest, TheFirstDemoLevelIsWonByDrivingTheCarIntoItsSpace)
     EXPECT_EQ(frames.back().entries, 2);
     EXPECT_EQ(frames.back().state, ParkingLot_Scene::waitingForStart);
     EXPECT_FALSE(frames.back().clockActive);
+}
+
+TEST_F(ParkingLotTest, ASteeredCarTurnsNorthIntoTheDeepestUnitOfABay)
+{
+    writeRecords(1, 1);
+    writeLevelsOnDemoLots("[Level 1]\ncars=1g\nlot=Lot1b\n");
+    // Bay 5 lies at x -40; the quarter turn moves a type-1 car 4 px west.
+    steer(keyUp, [](const Frame& f) { return drivingWest(f, -40 + 4 + 6); });
+    ASSERT_EQ(play("300 char 32\n", 20000), 0) << backend.debugText();
+
+    const Frame* north = firstFrame([](const Frame& f) { return f.carHeading == ::north; });
+    ASSERT_NE(north, nullptr);
+    const Frame* parked = firstFrame([](const Frame& f) { return f.carState == Car::parked; });
+    ASSERT_NE(parked, nullptr) << backend.debugText();
+    EXPECT_EQ(parked->carX, -40);
+    EXPECT_EQ(parked->carY, bayY - 2 * unit);
+    const std::vector<std::string> voices = voicesPlayed();
+    ASSERT_FALSE(voices.empty());
+    EXPECT_EQ(voices.back().substr(0, 9), "vo4dMC_00");
+    EXPECT_EQ(PlayerProfile::instance()->currentLevel("ParkingLot"), 2);
+}
+
+TEST_F(ParkingLotTest, TheLevelSpeedCarriesOverToALevelWithoutOne)
+{
+    writeRecords(2, 1);
+    writeLevelsOnDemoLots("[Level 1]\nspeed=12\ncars=1g\nlot=Lot1a\n\n[Level 2]\ncars=1g\nlot=Lot1a\n");
+    // The input of the frame a scene is entered on is dropped: the key comes a little later.
+    int entered = 0;
+    steer(startKey, [&entered](const Frame& f) {
+        if (f.entries == 2 && entered == 0) {
+            entered = f.at;
+        }
+        return entered != 0 && f.at > entered + 200;
+    });
+    ASSERT_EQ(play("300 char 32\n", 13000), 0) << backend.debugText();
+
+    ASSERT_EQ(frames.back().level, 2);
+    std::vector<int> steps;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const Frame& a = frames[i - 1];
+        const Frame& b = frames[i];
+        if (b.entries == 2 && a.hasCar && b.hasCar && b.carState == Car::driving && a.carX != b.carX) {
+            steps.push_back(a.carX - b.carX);
+        }
+    }
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(std::all_of(steps.begin(), steps.end(), [](int d) { return d == 12; })) << steps.front();
+}
+
+TEST_F(ParkingLotTest, WhenTheClockRunsOutTheLevelStartsAgainWithTheClockStopped)
+{
+    writeRecords(1, 1);
+    // Time 0: every frame of the 16-frame clock shows for 100 ms.
+    writeLevelsOnDemoLots("[Level 1]\ncars=1g\nlot=Lot1b\ntime=0\n");
+    ASSERT_EQ(play("300 char 32\n", 6000), 0) << backend.debugText();
+
+    EXPECT_TRUE(saidDebug("done"));
+    const std::vector<std::string> voices = voicesPlayed();
+    const auto timeUp = std::find_if(voices.begin(), voices.end(), [](const std::string& v) {
+        return v == "vo4dMC_008" || v == "vo4dMC_009" || v == "vo4dMC_010" || v == "vo4dMC_011" || v == "vo4dMC_012";
+    });
+    ASSERT_NE(timeUp, voices.end()) << backend.debugText();
+    const Frame* started = firstFrame([](const Frame& f) { return f.clockActive; });
+    ASSERT_NE(started, nullptr);
+    const Frame* again = firstFrame([&](const Frame& f) {
+        return f.at > started->at + 1500 && f.state == ParkingLot_Scene::waitingForStart && !f.clockActive;
+    });
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(frames.back().level, 1);
+    EXPECT_EQ(frames.back().entries, 1) << "restarted inside the scene";
+}
+
+TEST_F(ParkingLotTest, ACrashStopsTheCarUntilItBacksUpAndDrivesOn)
+{
+    writeRecords(1, 1);
+    writeLevelsOnDemoLots("[Level 1]\ncars=1g\nlot=Lot1b\n");
+    // Between bays 4 and 5: north into the back wall.
+    steer(keyUp, [](const Frame& f) { return drivingWest(f, -60); });
+    steer(keyDown, [](const Frame& f) { return f.carState == Car::waiting; });
+    steer(keyLeft, [](const Frame& f) { return f.carState == Car::stoppedAfterReverse; });
+    ASSERT_EQ(play("300 char 32\n", 12000), 0) << backend.debugText();
+
+    const Frame* crashed = firstFrame([](const Frame& f) { return f.carState == Car::waiting; });
+    ASSERT_NE(crashed, nullptr);
+    EXPECT_EQ(crashed->carHeading, ::north);
+    EXPECT_TRUE(saidDebug("reversing"));
+    const Frame* backed = firstFrame([](const Frame& f) { return f.carState == Car::stoppedAfterReverse; });
+    ASSERT_NE(backed, nullptr);
+    EXPECT_GT(backed->carY, crashed->carY);
+    const Frame* onAgain = firstFrame([&](const Frame& f) { return f.at > backed->at && f.carState == Car::driving; });
+    ASSERT_NE(onAgain, nullptr);
+    const Frame* west = firstFrame([&](const Frame& f) { return f.at > backed->at && f.carHeading == ::west; });
+    ASSERT_NE(west, nullptr) << "the car turned toward the key's heading";
+    const std::vector<std::string> voices = voicesPlayed();
+    EXPECT_TRUE(has(voices, "vo4dMW_000") || has(voices, "vo4dMW_001"));
+    EXPECT_FALSE(has(voices, "vo4dMC_013"));
+}
+
+// Losses that start the level again, each with its line.
+struct LossCase {
+    const char* name;
+    const char* level;
+    int bayX;               // steered north at that bay; 0 for no steering
+    const char* voice;
+};
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class LevelLost : public ParkingLotRun, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(LevelLost, PlaysItsLineAndStartsAgain)
+{
+    const LossCase& c = GetParam();
+    writeRecords(1, 1);
+    writeLevelsOnDemoLots(c.level);
+    if (c.bayX != 0) {
+        const int at = c.bayX + 4 + 6;
+        steer(keyUp, [at](const Frame& f) { return drivingWest(f, at); });
+    }
+    ASSERT_EQ(play("300 char 32\n", 20000), 0) << backend.debugText();
+
+    const std::vector<std::string> voices = voicesPlayed();
+    const auto said = std::find(voices.begin(), voices.end(), c.voice);
+    ASSERT_NE(said, voices.end()) << backend.debugText();
+    EXPECT_FALSE(std::any_of(voices.begin(), voices.end(),
+                             [](const std::string& v) { return v >= "vo4dMC_001" && v <= "vo4dMC_007"; }));
+    EXPECT_EQ(frames.back().state, ParkingLot_Scene::waitingForStart);
+    EXPECT_FALSE(frames.back().clockActive);
+    EXPECT_EQ(frames.back().level, 1);
+    EXPECT_EQ(PlayerProfile::instance()->maxLevel("ParkingLot"), 1);
+}
+
+const LossCase lossCases[] = {
+    // One crash allowed: the car driven north between bays 4 and 5 hits the back wall and explodes.
+    {"CrashAllowanceUsedUp", "[Level 1]\ncars=1g\nlot=Lot1b\ncrash=1\n", -65, "vo4dMC_013"},
+    // The fire engine finds a car parked in its lane.
+    {"SpecialVehicleHitsACarInItsLane", "[Level 1]\ncars=3f 1g\nlot=Lot1b\nparked=9:1y\n", 0, "vo4dMC_014"},
+    // An 'h' car and no 'h' space.
+    {"HCarFindsNoHSpace", "[Level 1]\ncars=2h\nlot=Lot1b\n", 0, "vo4dMC_016"},
+    // Bay 9 of Lot1c is kept for 'h' cars.
+    {"CarParkedInAnHSpace", "[Level 1]\ncars=1g\nlot=Lot1c\n", 160, "vo4dMC_016"},
+};
+INSTANTIATE_TEST_SUITE_P(ParkingLot, LevelLost, ::testing::ValuesIn(lossCases),
+                         [](const ::testing::TestParamInfo<LossCase>& param) { return param.param.name; });
+
+TEST_F(ParkingLotTest, ASpecialVehicleDrivesItsPathIntoAFreeLaneBeforeTheNextCar)
+{
+    writeRecords(1, 1);
+    writeLevelsOnDemoLots("[Level 1]\ncars=3f\nlot=Lot1b\n");
+    ASSERT_EQ(play("300 char 32\n", 12000), 0) << backend.debugText();
+
+    const Frame* special = firstFrame([](const Frame& f) { return f.state == ParkingLot_Scene::specialUnderWay; });
+    ASSERT_NE(special, nullptr);
+    const std::vector<std::string> voices = voicesPlayed();
+    ASSERT_FALSE(voices.empty());
+    EXPECT_EQ(voices.back().substr(0, 9), "vo4dMC_00") << "the level is won once the lane is taken";
+    EXPECT_EQ(PlayerProfile::instance()->currentLevel("ParkingLot"), 2);
+}
+
+TEST_F(ParkingLotTest, WinningTheLastLevelGoesToTheLevelScreenWithoutRaisingTheLevel)
+{
+    writeRecords(30, 30);
+    writeLevelsOnDemoLots("[Level 30]\ncars=1g\nlot=Lot3x\n\n[Lot3x]\nroad=-200 155 1 WEST\n");
+    ASSERT_EQ(play("300 char 32\n", 15000), 0) << backend.debugText();
+
+    EXPECT_EQ(frames.back().scene, levelScreen.name());
+    const std::vector<std::string> voices = voicesPlayed();
+    const auto last = std::find(voices.begin(), voices.end(), "vo4dMA_001");
+    ASSERT_NE(last, voices.end());
+    ASSERT_NE(last + 1, voices.end());
+    EXPECT_EQ(*(last + 1), "vo4dRL_001");
+    EXPECT_EQ(PlayerProfile::instance()->currentLevel("ParkingLot"), 30);
+}
+
+// ---- The generated level data ----
+
+TEST_F(ParkingLotTest, EveryDemoLevelCanBeWonAndStartsWithACarOrASpecialVehicle)
+{
+    useDemoLevels();
+    Ombrel::Database* data = Ombrel::Database::open("ParkingLotData", "dat");
+    ASSERT_TRUE(data->load());
+    for (int level = 1; level <= 30; ++level) {
+        SCOPED_TRACE(level);
+        ParkingLevel read;
+        readParkingLevel(*data, level, read);
+        checkParkingLevel(*data, level, read);
+        EXPECT_EQ(read.lotKind, level <= 10 ? '1' : level <= 20 ? '2' : '3') << "the lot drawn in the sound bank";
+        // Room for every car: the units free after the parked cars, 'h' cars in
+        // 'h' spaces, the others outside them, the special vehicles in lanes.
+        int normalUnits = 0, hUnits = 0, lanes = 0;
+        std::vector<int> freeUnits;
+        for (const ParkingSpaceData& space : read.spaces) {
+            freeUnits.push_back(space.size);
+        }
+        for (const ParkedCarToken& car : read.parked) {
+            freeUnits[static_cast<std::size_t>(car.space - 1)] -= car.type;
+        }
+        for (std::size_t i = 0; i < read.spaces.size(); ++i) {
+            const ParkingSpaceData& space = read.spaces[i];
+            if (space.orientation == spaceHorizontal || space.orientation == spaceVertical) {
+                lanes += freeUnits[i] == 4 ? 1 : 0;
+            } else if (space.colour == 'h') {
+                hUnits += freeUnits[i];
+            } else {
+                normalUnits += freeUnits[i];
+            }
+        }
+        int normalCars = 0, needed = 0, hNeeded = 0, specials = 0;
+        for (const ParkingCarToken& car : read.cars) {
+            if (car.colour == 'f' || car.colour == 'c') {
+                ++specials;
+            } else if (car.colour == 'h') {
+                hNeeded += car.type;
+            } else {
+                ++normalCars;
+                needed += car.type;
+            }
+        }
+        EXPECT_GE(normalCars, 1);
+        EXPECT_LE(needed, normalUnits);
+        EXPECT_LE(hNeeded, hUnits);
+        EXPECT_LE(specials, lanes);
+        EXPECT_LE(hNeeded, level > 20 ? 2 : 2) << "one 'h' car a level: an 'h' space takes one";
+        EXPECT_GT(read.time, 0);
+        EXPECT_GE(read.crashes, 1);
+    }
+    data->clear();
+}
+
+TEST_F(ParkingLotTest, EveryDemoLevelIsBuiltFromTheGeneratedData)
+{
+    useDemoLevels();
+    writeRecords(30, 1);
+    // Each level entered in turn, 300 ms apart: its bank, lot, cars and clock.
+    std::vector<int> built;
+    int lastSwitch = 0;
+    onFrame = [&] {
+        const Frame& f = frames.back();
+        if (f.state == ParkingLot_Scene::waitingForStart && (built.empty() || built.back() != f.level)) {
+            built.push_back(f.level);
+        }
+        if (f.at - lastSwitch >= 300 && f.level < 30 && !built.empty() && built.back() == f.level) {
+            lastSwitch = f.at;
+            PlayerProfile::instance()->setCurrentLevel("ParkingLot", f.level + 1);
+            parkingLot.makePending();
+        }
+    };
+    ASSERT_EQ(play("", 12000), 0) << backend.debugText();
+    std::vector<int> all;
+    for (int level = 1; level <= 30; ++level) {
+        all.push_back(level);
+    }
+    EXPECT_EQ(built, all);
 }
 
 } // namespace
