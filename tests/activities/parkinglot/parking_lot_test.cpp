@@ -503,4 +503,75 @@ TEST_F(ParkingLotTest, EveryDemoLevelIsBuiltFromTheGeneratedData)
     EXPECT_EQ(built, all);
 }
 
+// ---- Level data the game cannot play ----
+
+// Each damaged file ends the program through a fatal error that names the file,
+// the level, the key and the value; the program then shuts down cleanly.
+struct BadDataCase {
+    const char* name;
+    const char* level;      // level 1 (and what it needs), before the demo lots
+    const char* script;
+    const char* message;
+};
+void PrintTo(const BadDataCase& c, std::ostream* os) { *os << c.name; }
+
+class BadLevelData : public ParkingLotRun, public ::testing::WithParamInterface<BadDataCase> {};
+
+TEST_P(BadLevelData, IsAFatalErrorNamingTheValue)
+{
+    const BadDataCase& c = GetParam();
+    writeRecords(2, 1);
+    writeLevelsOnDemoLots(c.level);
+    plat::headless::Script script;
+    std::string error;
+    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
+    backend.load(script);
+    backend.runLimit = 15000;
+    backend.frameStep = 20;
+    backend.display.modeList = {{stageW, stageH, 32}};
+    WinMain(nullptr, nullptr, "", 1);
+    // The fatal path leaves noFree set, as in the program it ends.
+    Ombrel::shuttingDown = 0;
+    Ombrel::quitRequested = 0;
+    ASSERT_EQ(backend.boxes.size(), 1u);
+    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+}
+
+const BadDataCase badDataCases[] = {
+    {"NoCars", "[Level 1]\nlot=Lot1b\n", "", "No cars listed!"},
+    {"NoLot", "[Level 1]\ncars=1g\n", "", "No lot listed!"},
+    {"CarTypeFour", "[Level 1]\ncars=1g 4g\nlot=Lot1b\n", "", "ParkingLotData.dat Level 1: cars=1g 4g lists a car"},
+    {"CarTypeZero", "[Level 1]\ncars=0r\nlot=Lot1b\n", "", "ParkingLotData.dat Level 1: cars=0r lists a car"},
+    {"LotKindFour", "[Level 1]\ncars=1g\nlot=Lot4\n\n[Lot4]\nroad=-200 155 1 WEST\n", "",
+     "ParkingLotData.dat Level 1: lot=Lot4 names no lot of kind"},
+    {"LotNameTooShort", "[Level 1]\ncars=1g\nlot=L1\n", "", "ParkingLotData.dat Level 1: lot=L1 names no lot"},
+    {"SpecialWithoutPath", "[Level 1]\ncars=1g 3f\nlot=Lot1z\n\n[Lot1z]\nroad=-200 155 1 WEST\nfire=\n", "",
+     "ParkingLotData.dat Level 1: cars=1g 3f sends a special vehicle"},
+    {"LaneOfThree", "[Level 1]\ncars=1g\nlot=Lot1z\n\n[Lot1z]\nlane=0 -150 3 HORIZONTAL\n", "",
+     "ParkingLotData.dat Level 1: lane=0 -150 3 HORIZONTAL is a lane"},
+    {"SpaceFarOff", "[Level 1]\ncars=1g\nlot=Lot1z\n\n[Lot1z]\ns=99999999999 155 1 WEST\n", "",
+     "ParkingLotData.dat Level 1: s=99999999999 155 1 WEST is a space off the lot"},
+    {"HugeSpaceSize", "[Level 1]\ncars=1g\nlot=Lot1z\n\n[Lot1z]\ns=0 155 2147483647 WEST\n", "",
+     "ParkingLotData.dat Level 1: s=0 155 2147483647 WEST is a space of no size"},
+    {"PathOverflows", "[Level 1]\ncars=1g\nlot=Lot1z\n\n[Lot1z]\nqvr=E10:4294967396\n", "",
+     "ParkingLotData.dat Level 1: qvr=E10:4294967396 is a point off the lot"},
+    {"SpeedZero", "[Level 1]\nspeed=0\ncars=1g\nlot=Lot1b\n", "", "ParkingLotData.dat Level 1: speed=0 is no speed"},
+    {"TimeOverflows", "[Level 1]\ncars=1g\nlot=Lot1b\ntime=4294967416\n", "",
+     "ParkingLotData.dat Level 1: time=4294967416 is no time"},
+    {"CrashOverflows", "[Level 1]\ncars=1g\nlot=Lot1b\ncrash=99999999999\n", "",
+     "ParkingLotData.dat Level 1: crash=99999999999 is no number"},
+    {"ParkedSpaceOverflows", "[Level 1]\ncars=1g\nlot=Lot1b\nparked=4294967297:1g\n", "",
+     "ParkingLotData.dat Level 1: parked=4294967297:1g names a space by no number"},
+    {"ParkedTypeFive", "[Level 1]\ncars=1g\nlot=Lot1b\nparked=2:5g\n", "",
+     "ParkingLotData.dat Level 1: parked=2:5g lists a car"},
+    // A parked car without sprites: the level's other cars are built already.
+    {"ParkedCarWithoutSprites", "[Level 1]\ncars=1g 2r\nlot=Lot1b\nparked=2:1x\n", "",
+     "Animation ga4d1x_a does not exist."},
+    // Level 2 is damaged: found once level 1, its cars and spaces, have been played and ended.
+    {"NextLevelAfterAWin", "[Level 1]\ncars=1g\nlot=Lot1a\n\n[Level 2]\ncars=1g 9y\nlot=Lot1b\n", "300 char 32\n",
+     "ParkingLotData.dat Level 2: cars=1g 9y lists a car"},
+};
+INSTANTIATE_TEST_SUITE_P(ParkingLot, BadLevelData, ::testing::ValuesIn(badDataCases),
+                         [](const ::testing::TestParamInfo<BadDataCase>& param) { return param.param.name; });
+
 } // namespace
