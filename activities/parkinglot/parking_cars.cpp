@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 
-ParkingLotWorld lotWorld;
-
 namespace {
 
 constexpr int arrowLeft = 37;
@@ -553,7 +551,8 @@ int Car::crash(bool turned)
         turnStep(turnDirection(heading, requestedHeading));
     }
     if (turned) {
-        for (;;) {
+        // At most one pass a frame: an advance that moves for ever cannot hold the car here.
+        for (int pass = 0; pass <= current->frameCount(); ++pass) {
             const bool skipped = isDiagonal(heading) && current->currentFrame() == diagonalFrame;
             const bool moved = !skipped && current->advance();
             shiftByTurn();

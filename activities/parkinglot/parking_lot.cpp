@@ -11,8 +11,11 @@
 
 #include <cstdio>
 
-Clock parkingLotClock;
+// The clock's animation and the lot's crash pictures lie on the scene's layer:
+// built after the scene, so that they are destroyed before it.
 ParkingLot_Scene parkingLot;
+Clock parkingLotClock;
+ParkingLotWorld lotWorld;
 
 namespace {
 
