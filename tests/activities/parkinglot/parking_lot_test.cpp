@@ -251,25 +251,53 @@ TEST_F(ParkingLotTest, TheFirstDemoLevelIsWonByDrivingTheCarIntoItsSpace)
     EXPECT_FALSE(frames.back().clockActive);
 }
 
-TEST_F(ParkingLotTest, ASteeredCarTurnsNorthIntoTheDeepestUnitOfABay)
+// A car steered north off the road into a bay of each lot.
+struct SteerCase {
+    const char* name;
+    int level;
+    const char* lot;
+    const char* car;
+    int bayX;
+    int parkedY;        // the deepest units the car fits
+};
+void PrintTo(const SteerCase& c, std::ostream* os) { *os << c.name; }
+
+class SteeredIntoABay : public ParkingLotRun, public ::testing::WithParamInterface<SteerCase> {};
+
+TEST_P(SteeredIntoABay, TurnsNorthAndParksAtTheDeepestUnit)
 {
-    writeRecords(1, 1);
-    writeLevelsOnDemoLots("[Level 1]\ncars=1g\nlot=Lot1b\n");
-    // Bay 5 lies at x -40; the quarter turn moves a type-1 car 4 px west.
-    steer(keyUp, [](const Frame& f) { return drivingWest(f, -40 + 4 + 6); });
+    const SteerCase& c = GetParam();
+    writeRecords(c.level, c.level);
+    const std::string level = std::to_string(c.level), next = std::to_string(c.level + 1);
+    writeLevelsOnDemoLots("[Level " + level + "]\ncars=" + c.car + "\nlot=" + c.lot + "\n\n[Level " + next
+                          + "]\ncars=1g\nlot=" + c.lot + "\n");
+    // The quarter turn moves a car 4 px west a unit of its type.
+    const int at = c.bayX + 4 * (c.car[0] - '0') + 6;
+    steer(keyUp, [at](const Frame& f) { return drivingWest(f, at); });
     ASSERT_EQ(play("300 char 32\n", 20000), 0) << backend.debugText();
 
     const Frame* north = firstFrame([](const Frame& f) { return f.carHeading == ::north; });
     ASSERT_NE(north, nullptr);
     const Frame* parked = firstFrame([](const Frame& f) { return f.carState == Car::parked; });
     ASSERT_NE(parked, nullptr) << backend.debugText();
-    EXPECT_EQ(parked->carX, -40);
-    EXPECT_EQ(parked->carY, bayY - 2 * unit);
+    EXPECT_EQ(parked->carX, c.bayX);
+    EXPECT_EQ(parked->carY, c.parkedY);
     const std::vector<std::string> voices = voicesPlayed();
     ASSERT_FALSE(voices.empty());
     EXPECT_EQ(voices.back().substr(0, 9), "vo4dMC_00");
-    EXPECT_EQ(PlayerProfile::instance()->currentLevel("ParkingLot"), 2);
+    EXPECT_EQ(PlayerProfile::instance()->currentLevel("ParkingLot"), c.level + 1);
 }
+
+const SteerCase steerCases[] = {
+    {"LotOne", 1, "Lot1b", "1g", -40, bayY - 2 * unit},
+    {"LotTwo", 11, "Lot2b", "1g", -40, 140 - 2 * unit},
+    {"LotThree", 21, "Lot3b", "1g", -40, bayY - 2 * unit},
+    // An 'h' car takes 2 of the 3 units of the free 'h' bay.
+    {"HCarIntoTheHBay", 1, "Lot1c", "2h", 160, bayY - unit - 30},
+    {"TypeThreeCar", 1, "Lot1b", "3l", -140, bayY - 60},
+};
+INSTANTIATE_TEST_SUITE_P(ParkingLot, SteeredIntoABay, ::testing::ValuesIn(steerCases),
+                         [](const ::testing::TestParamInfo<SteerCase>& param) { return param.param.name; });
 
 TEST_F(ParkingLotTest, TheLevelSpeedCarriesOverToALevelWithoutOne)
 {
@@ -345,6 +373,26 @@ TEST_F(ParkingLotTest, ACrashStopsTheCarUntilItBacksUpAndDrivesOn)
     const std::vector<std::string> voices = voicesPlayed();
     EXPECT_TRUE(has(voices, "vo4dMW_000") || has(voices, "vo4dMW_001"));
     EXPECT_FALSE(has(voices, "vo4dMC_013"));
+}
+
+TEST_F(ParkingLotTest, ACarThatLeavesTheLotQueuesAgainBehindTheOthers)
+{
+    writeRecords(1, 1);
+    // Nobody steers: each car drives along the road and out at its west end.
+    writeLevelsOnDemoLots("[Level 1]\ncars=1g 1r\nlot=Lot1b\n");
+    ASSERT_EQ(play("300 char 32\n", 30000), 0) << backend.debugText();
+
+    // The cars driven in turn, told apart by where each was first seen driving.
+    std::vector<int> entries;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i].carState == Car::driving && frames[i].carX > 200
+            && (frames[i - 1].carState != Car::driving || frames[i - 1].carX < 200)) {
+            entries.push_back(frames[i].at);
+        }
+    }
+    ASSERT_GE(entries.size(), 3u) << "the first car comes back after the second";
+    EXPECT_EQ(frames.back().level, 1);
+    EXPECT_EQ(frames.back().state, ParkingLot_Scene::drivingCar);
 }
 
 // Losses that start the level again, each with its line.
