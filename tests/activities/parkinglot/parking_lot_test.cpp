@@ -395,6 +395,28 @@ TEST_F(ParkingLotTest, ACarThatLeavesTheLotQueuesAgainBehindTheOthers)
     EXPECT_EQ(frames.back().state, ParkingLot_Scene::drivingCar);
 }
 
+TEST_F(ParkingLotTest, RemindersComeThirtySecondsAfterTheChildStoppedActing)
+{
+    writeRecords(1, 1);
+    writeLevelsOnDemoLots("[Level 1]\ncars=1g\nlot=Lot1b\n");
+    // Waiting for the start key: the hint every 30 s.
+    ASSERT_EQ(play("", 65000), 0) << backend.debugText();
+    const std::vector<std::string> waiting = voicesPlayed();
+    EXPECT_EQ(std::count(waiting.begin(), waiting.end(), "vo4dMI_013"), 2);
+}
+
+TEST_F(ParkingLotTest, ACarLeftStandingAfterACrashBringsTheStopAndHornReminders)
+{
+    writeRecords(1, 1);
+    writeLevelsOnDemoLots("[Level 1]\ncars=1g\nlot=Lot1b\n");
+    steer(keyUp, [](const Frame& f) { return drivingWest(f, -60); });
+    ASSERT_EQ(play("300 char 32\n", 45000), 0) << backend.debugText();
+    const std::vector<std::string> voices = voicesPlayed();
+    EXPECT_TRUE(has(voices, "vo4dML_002"));
+    EXPECT_TRUE(has(voices, "vo4dMH_001"));
+    EXPECT_FALSE(has(voices, "vo4dMI_013")) << "the level was started";
+}
+
 // Losses that start the level again, each with its line.
 struct LossCase {
     const char* name;
