@@ -101,7 +101,7 @@ std::string lotTopic(int kind, const std::string& name, bool withRoadSpace, bool
         text += "firelane=0 -150 4 HORIZONTAL\nqvrlane=0 -90 4 HORIZONTAL\n";
         text += "fire=W290:-150\nqvr=W290:-90\n";
     }
-    text += "entry=W280:" + std::to_string(l.roadY) + "\n\n";
+    text += "entry=W240:" + std::to_string(l.roadY) + "\n\n";
     return text;
 }
 
@@ -155,7 +155,8 @@ void drawLot(int kind)
     ground.label(std::string("PARKING LOT ") + l.kind, 320, 30, 0xFFFFFFFFu, 2);
     add(l.bank, "bg4d_100", ground, 0, 0, 1000);
     add(l.bank, "ly4dcl_100", map, 0, 0, 900);
-    picture(l.bank, "ly4dTO_000", 280, l.roadY, 60, 50, 0xFF306030u, 20, "ENTRY");
+    // The queue spot is just right of it, so the waiting car shows at the stage's edge.
+    picture(l.bank, "ly4dTO_000", 240, l.roadY, 60, 50, 0xFF306030u, 20, "ENTRY");
 }
 
 // ---- Cars ----
