@@ -190,8 +190,9 @@ ParkingSpace* spaceUnder(Ombrel::Animation& sprite)
 bool hSpaceFree()
 {
     const int wanted = lotWorld.lotKind == '3' ? 2 : 3;
-    return std::any_of(lotWorld.spaceList.begin(), lotWorld.spaceList.end(),
-                       [wanted](const std::unique_ptr<ParkingSpace>& s) { return s->colour == 'h' && s->freeUnits == wanted; });
+    return std::any_of(lotWorld.spaceList.begin(), lotWorld.spaceList.end(), [wanted](const auto& space) {
+        return space->colour == 'h' && space->freeUnits == wanted;
+    });
 }
 
 // ---- Car ----
@@ -765,7 +766,7 @@ void Car::checkExit()
     }
     current->visible = false;
     auto& cars = lotWorld.carList;
-    const auto self = std::find_if(cars.begin(), cars.end(), [this](const std::unique_ptr<Car>& c) { return c.get() == this; });
+    const auto self = std::find_if(cars.begin(), cars.end(), [this](const auto& car) { return car.get() == this; });
     if (self != cars.end()) {
         std::rotate(self, self + 1, cars.end());
     }
@@ -816,8 +817,7 @@ void Car::onNotify(Ombrel::Service* sender)
     if (state == stoppedAfterReverse) {
         state = driving;
         engine->play();
-    } else if (nextHeading(nextHeading(nextHeading(nextHeading(heading, 1), 1), 1), 1) == wanted
-               && heading != headingNone) {
+    } else if (heading != headingNone && nextHeading(heading, 4) == wanted) {
         lotWorld.skid.play();
     }
     if (r == 0 && !lotWorld.steerHintPlayed) {

@@ -305,8 +305,10 @@ void checkParkingLevel(Ombrel::Database& data, int level, const ParkingLevel& re
                 checkPath(level, name, value);
                 continue;
             }
-            checkRange(level, name, value, wideNumber(value.field(0, ' ')), -furthest, furthest, "is a space off the lot");
-            checkRange(level, name, value, wideNumber(value.field(1, ' ')), -furthest, furthest, "is a space off the lot");
+            for (int field = 0; field < 2; ++field) {
+                checkRange(level, name, value, wideNumber(value.field(field, ' ')), -furthest, furthest,
+                           "is a space off the lot");
+            }
             const long long size = wideNumber(value.field(2, ' '));
             checkRange(level, name, value, size, 0, 1000, "is a space of no size 0 to 1000");
             const int orientation = parkingOrientation(value.field(3, ' ').chars());

@@ -105,7 +105,10 @@ std::string lotTopic(int kind, const std::string& name, bool withRoadSpace, bool
     return text;
 }
 
-void boxOn(Canvas& c, const Box& b, std::uint32_t colour) { c.box(b.x0 + 320, b.y0 + 240, b.x1 - b.x0, b.y1 - b.y0, colour); }
+void boxOn(Canvas& c, const Box& b, std::uint32_t colour)
+{
+    c.box(b.x0 + 320, b.y0 + 240, b.x1 - b.x0, b.y1 - b.y0, colour);
+}
 
 void outline(Canvas& c, const Box& b, std::uint32_t colour)
 {
