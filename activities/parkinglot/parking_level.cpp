@@ -2,6 +2,7 @@
 
 #include "engine/core/debug.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,24 +10,81 @@ namespace {
 
 const char kindTypes[parkingKindCount] = {2, 2, 3, 1, 1, 1, 1, 2, 3, 3, 2, 2, 2, 2};
 
-// A decimal number at p with an optional minus sign, as toInt reads one; end
-// gets the first character after it.
-int decimalAt(const char* p, const char** end)
+// A decimal number at p with an optional minus sign, as toInt reads one, held
+// at +-10^12 so that a long run of digits cannot wrap; end gets the first
+// character after it.
+long long wideDecimalAt(const char* p, const char** end)
 {
+    constexpr long long held = 1000000000000LL;
     bool negative = false;
     if (*p == '-') {
         negative = true;
         ++p;
     }
-    unsigned value = 0;
+    long long value = 0;
     while (*p >= '0' && *p <= '9') {
-        value = value * 10u + static_cast<unsigned>(*p - '0');
+        value = std::min(value * 10 + (*p - '0'), held);
         ++p;
     }
     if (end != nullptr) {
         *end = p;
     }
-    return negative ? -static_cast<int>(value) : static_cast<int>(value);
+    return negative ? -value : value;
+}
+
+int decimalAt(const char* p, const char** end)
+{
+    return static_cast<int>(std::clamp(wideDecimalAt(p, end), -2147483647LL, 2147483647LL));
+}
+
+// The number toInt reads from text, without wrapping.
+long long wideNumber(const Kestrum::String& text)
+{
+    const char* p = text.chars();
+    while (*p == ' ' || *p == '\t' || *p == '#' || *p == '$' || *p == '%' || *p == '(' || *p == '*' || *p == '0'
+           || *p == '@') {
+        ++p;
+    }
+    return wideDecimalAt(p, nullptr);
+}
+
+// A place on the stage further out than this is no place of a lot; sums of
+// such places and car sizes could overflow.
+constexpr long long furthest = 100000;
+
+[[noreturn]] void badValue(int level, const char* key, const char* value, const char* why)
+{
+    Ombrel::fatal("ParkingLotData.dat Level %d: %s=%s %s", level, key, value, why);
+}
+
+void checkRange(int level, const char* key, const Kestrum::String& value, long long number, long long low,
+                long long high, const char* why)
+{
+    if (number < low || number > high) {
+        badValue(level, key, value.chars(), why);
+    }
+}
+
+// Every point of a path lies on the stage's reach.
+void checkPath(int level, const char* key, const Kestrum::String& value)
+{
+    for (int n = 0;; ++n) {
+        const Kestrum::String& field = value.field(n, ' ');
+        if (field.length() == 0) {
+            return;
+        }
+        const char* p = field.chars();
+        while (*p != 0 && (*p < '0' || *p > '9') && *p != '-') {
+            ++p;
+        }
+        const long long x = wideDecimalAt(p, &p);
+        while (*p != 0 && *p != ':') {
+            ++p;
+        }
+        const long long y = *p == ':' ? wideDecimalAt(p + 1, nullptr) : 0;
+        checkRange(level, key, value, x, -furthest, furthest, "is a point off the lot");
+        checkRange(level, key, value, y, -furthest, furthest, "is a point off the lot");
+    }
 }
 
 // The blank-separated fields of text, up to the first empty one.
@@ -208,6 +266,81 @@ void readParkingLevel(Ombrel::Database& data, int level, ParkingLevel& out)
         out.crashes = crash->value().toInt();
         if (out.crashes < 1) {
             out.crashes = 10;
+        }
+    }
+}
+
+void checkParkingLevel(Ombrel::Database& data, int level, const ParkingLevel& read)
+{
+    char topicName[32];
+    std::snprintf(topicName, sizeof topicName, "Level %d", level);
+    Kestrum::Node* topic = data.topic(nullptr)->find(topicName);
+    if (topic == nullptr) {
+        return;
+    }
+    const auto valueOf = [topic](const char* key) {
+        Kestrum::Node* node = topic->find(key);
+        return node != nullptr ? Kestrum::String(node->value()) : Kestrum::String();
+    };
+    const Kestrum::String cars = valueOf("cars");
+    bool special = false;
+    for (const ParkingCarToken& car : read.cars) {
+        if (car.type < 1 || car.type > 3) {
+            badValue(level, "cars", cars.chars(), "lists a car whose type is not 1, 2 or 3");
+        }
+        special = special || car.colour == 'f' || car.colour == 'c';
+    }
+    if (read.lotKind < '1' || read.lotKind > '3') {
+        badValue(level, "lot", read.lotName.chars(), "names no lot of kind 1, 2 or 3 (its fourth character)");
+    }
+    if (special && (read.firePath.points.empty() || read.qvrPath.points.empty())) {
+        badValue(level, "cars", cars.chars(), "sends a special vehicle along an empty fire or qvr path of its lot");
+    }
+    if (Kestrum::Node* lotTopic = data.topic(nullptr)->find(read.lotName.chars()); lotTopic != nullptr) {
+        for (Kestrum::Node* entry = lotTopic->firstChild; entry != nullptr; entry = entry->next) {
+            const char* name = entry->name();
+            const Kestrum::String value(entry->value());
+            if (Kestrum::compareNoCase(name, "fire") == 0 || Kestrum::compareNoCase(name, "qvr") == 0
+                || Kestrum::compareNoCase(name, "entry") == 0) {
+                checkPath(level, name, value);
+                continue;
+            }
+            for (int field = 0; field < 2; ++field) {
+                checkRange(level, name, value, wideNumber(value.field(field, ' ')), -furthest, furthest,
+                           "is a space off the lot");
+            }
+            const long long size = wideNumber(value.field(2, ' '));
+            checkRange(level, name, value, size, 0, 1000, "is a space of no size 0 to 1000");
+            const int orientation = parkingOrientation(value.field(3, ' ').chars());
+            if ((orientation == spaceHorizontal || orientation == spaceVertical) && size != 4) {
+                badValue(level, name, value.chars(), "is a lane that does not hold 4 units");
+            }
+        }
+    }
+    const long long intLow = -2147483647LL - 1;
+    const long long intHigh = 2147483647LL;
+    if (read.hasSpeed) {
+        const Kestrum::String speed = valueOf("speed");
+        checkRange(level, "speed", speed, wideNumber(speed), 1, 1000, "is no speed of 1 to 1000 pixels a step");
+    }
+    if (topic->find("time") != nullptr) {
+        const Kestrum::String time = valueOf("time");
+        checkRange(level, "time", time, wideNumber(time), 0, 100000, "is no time of 0 to 100000");
+    }
+    if (topic->find("crash") != nullptr) {
+        const Kestrum::String crash = valueOf("crash");
+        checkRange(level, "crash", crash, wideNumber(crash), intLow, intHigh, "is no number");
+    }
+    for (const char* key : {"parked", "colors"}) {
+        const Kestrum::String tokens = valueOf(key);
+        for (const Kestrum::String& token : fieldsOf(tokens)) {
+            checkRange(level, key, tokens, wideNumber(token), intLow, intHigh, "names a space by no number");
+        }
+    }
+    const Kestrum::String parked = valueOf("parked");
+    for (const ParkedCarToken& car : read.parked) {
+        if (car.type < 1 || car.type > 3) {
+            badValue(level, "parked", parked.chars(), "lists a car whose type is not 1, 2 or 3");
         }
     }
 }

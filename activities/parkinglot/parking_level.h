@@ -84,3 +84,9 @@ struct ParkingLevel {
 // Reads topic "Level <level>" of data (loaded). A level without "cars" or "lot"
 // is a fatal error ("No cars listed!", "No lot listed!").
 void readParkingLevel(Ombrel::Database& data, int level, ParkingLevel& out);
+
+// Ends the program with a fatal error naming the file, the level, the key and
+// the value when a level read by readParkingLevel cannot be played: a car type
+// outside 1 to 3, a lot kind outside '1' to '3', a special vehicle without both
+// paths, a lane not of 4 units, a number off the lot or out of range.
+void checkParkingLevel(Ombrel::Database& data, int level, const ParkingLevel& read);

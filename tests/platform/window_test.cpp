@@ -275,6 +275,23 @@ TEST_F(DummyWindow, KeysBecomeVirtualKeysAndCharacters)
                           {EventKind::Char, 0xA8}});
 }
 
+// The space bar is both a key (the arrow-key services see its key-down) and
+// a character (the parking lot starts on the character 32).
+TEST_F(DummyWindow, TheSpaceBarGivesAKeyDownAndACharacter)
+{
+    drain();
+    key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE);
+    text(" ");
+    key(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE);
+    key(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT);
+    key(SDL_KEYUP, SDLK_LEFT, SDL_SCANCODE_LEFT);
+    expectKinds(drain(), {{EventKind::KeyDown, vk::Space},
+                          {EventKind::Char, 32},
+                          {EventKind::KeyUp, vk::Space},
+                          {EventKind::KeyDown, vk::Left},
+                          {EventKind::KeyUp, vk::Left}});
+}
+
 TEST_F(DummyWindow, SystemKeysNeverArrive)
 {
     drain();
