@@ -1,0 +1,8 @@
+#include "tools/demodata/activity_demos.h"
+#include "tools/demodata/demo_kit.h"
+
+namespace Demo {
+
+void mailRoomDemo() {}
+
+} // namespace Demo
