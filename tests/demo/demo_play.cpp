@@ -107,6 +107,10 @@ void DemoPlay::SetUp()
 
 void DemoPlay::TearDown()
 {
+    // ZIB_DEMO_LOG=1 shows what a run wrote and went through.
+    if (std::getenv("ZIB_DEMO_LOG") != nullptr) {
+        std::fprintf(stderr, "%s%sended at %d ms\n", backend.debugText().c_str(), joined(scenesSeen).c_str(), now());
+    }
     std::filesystem::current_path(previousFolder);
     std::filesystem::remove_all(root);
 }
@@ -124,10 +128,9 @@ int DemoPlay::play(int limitMs)
 {
     backend.runLimit = limitMs;
     backend.display.modeList = {{640, 480, 32}};
+    // One run a process, as the game: the engine stays shut down after it, as at
+    // the program's end, so that what the run left is freed the program's way.
     const int status = WinMain(nullptr, nullptr, "", 1);
-    Kestrum::noFree = false;
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
     EXPECT_TRUE(backend.boxes.empty()) << backend.boxes.front().text;
     return status;
 }
@@ -189,6 +192,18 @@ bool DemoPlay::ready(int ms)
     }
     lastAction = now();
     return true;
+}
+
+bool DemoPlay::finished(bool lost)
+{
+    if (lost && finishedAt < 0) {
+        finishedAt = now();
+    }
+    if (finishedAt >= 0 && now() - finishedAt > 2000) {
+        quit();
+        finishedAt = now();
+    }
+    return finishedAt >= 0;
 }
 
 bool DemoPlay::enter(int activityIndex, const char* activity)

@@ -53,6 +53,8 @@ protected:
     // Milliseconds since the run began; the scene shown.
     int now() const { return static_cast<int>(backend.elapsed); }
     std::string scene() const;
+    // Once lost is true: no more playing, and the run ends two seconds later.
+    bool finished(bool lost);
     // Whether at least ms have passed since the last call that answered true (one action at a time).
     bool ready(int ms);
 
@@ -77,6 +79,7 @@ private:
     std::filesystem::path previousFolder;
     int pointerX_ = 0, pointerY_ = 0;
     int lastAction = -100000;
+    int finishedAt = -1;
     int lockerOpenedAt = -1;
     int introShownAt = -1;
     bool cardClicked = false, introClicked = false;

@@ -18,6 +18,8 @@
 #include "tests/demo/demo_play.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -60,20 +62,18 @@ void expectPlayed(const std::vector<std::string>& seen, const std::vector<std::s
 TEST_F(DemoPlay, LunchRoomIntroDemonstratesThenLevelOneIsServedAndLevelTwoRunsOutOfTime)
 {
     holdCard("LunchRoom", 1);
-    bool clockStarted = false;
     step = [&] {
         if (!enter(2, "LunchRoom")) {
             return;
         }
         LunchRoom& room = lunchRoomScene;
-        if (countVoices("vo4cSC_0%2.2d", 6, 12) > 0 && ready(3000)) {
-            quit();
+        if (finished(countVoices("vo4cSC_0%2.2d", 6, 12) > 0)) {
             return;
         }
         if (room.currentLevel() == 2) {
-            if (!clockStarted && !room.machines.empty() && ready(2000)) {
+            // A spin starts the clocks; then the level is left to run out.
+            if (!room.running && room.started && !room.machines.empty() && ready(1000)) {
                 click(room.machines[0]->spinButton->downImage.x, room.machines[0]->spinButton->downImage.y);
-                clockStarted = true;
             }
             return;
         }
@@ -151,8 +151,7 @@ TEST_F(DemoPlay, DayCareThroughBothMoviesThenTheGoalToyWinsAndUnhappinessLoses)
             return;
         }
         DayCare& care = dayCare;
-        if (countVoices("vo4bSC_0%2.2d", 6, 15) > 0 && ready(3000)) {
-            quit();
+        if (finished(countVoices("vo4bSC_0%2.2d", 6, 15) > 0)) {
             return;
         }
         if (care.babies.empty() || care.toys.empty() || !care.inputEnabled || !ready(500)) {
@@ -203,8 +202,7 @@ TEST_F(DemoPlay, ScreamCollectionCatchesEachKindInItsTubeThenWastageFloodsLevelT
             return;
         }
         ScreamCollection& room = screamCollection;
-        if (countVoices("vo4hMS_%3.3d", 3, 3) > 0 && ready(3000)) {
-            quit();
+        if (finished(countVoices("vo4hMS_%3.3d", 3, 3) > 0)) {
             return;
         }
         if (!room.started) {
@@ -262,8 +260,7 @@ TEST_F(DemoPlay, DoorTransportGivesEachDoorItsFlagThenTheClockRunsOutOnLevelTwo)
             return;
         }
         DoorTransport& room = doorTransport;
-        if (countVoices("vo4jSC_0%2.2d", 6, 8) > 0 && ready(3000)) {
-            quit();
+        if (finished(countVoices("vo4jSC_0%2.2d", 6, 8) > 0)) {
             return;
         }
         if (!room.inputReady || !ready(400)) {
@@ -312,8 +309,7 @@ TEST_F(DemoPlay, MailRoomSortsParcelsIntoTheirBinsThenMissesLoseLevelTwo)
             return;
         }
         MailRoom& room = mailRoom;
-        if (countVoices("vo4amc_%3.3d", 8, 11) > 0 && ready(3000)) {
-            quit();
+        if (finished(countVoices("vo4amc_%3.3d", 8, 11) > 0)) {
             return;
         }
         if (room.currentLevel() == 2 || room.endState != MailRoom::playing || !ready(300)) {
@@ -361,8 +357,7 @@ TEST_F(DemoPlay, SimulationRoomSteersTheSpotlightToTheExitThenIntoATalkingToy)
             return;
         }
         SimulationRoom& room = simulationRoom;
-        if (countVoices("vo4fSW_%3.3d", 1, 8) + countVoices("vo4fST_%3.3d", 1, 2) > 0 && ready(3000)) {
-            quit();
+        if (finished(countVoices("vo4fSW_%3.3d", 1, 8) + countVoices("vo4fST_%3.3d", 1, 2) > 0)) {
             return;
         }
         if (!room.started || room.dimView == nullptr || room.dimView->moving || room.pushing || !ready(150)) {

@@ -337,10 +337,7 @@ bool inside(Shape shape, double u, double v)
         const double a = std::atan2(v, u) * 5.0;
         return r <= 0.55 + 0.45 * std::cos(a);
     }
-    case Shape::ring: {
-        const double r = u * u + v * v;
-        return r <= 1.0 && r >= 0.3;
-    }
+    case Shape::ring: return u * u + v * v <= 1.0;
     }
     return false;
 }
@@ -360,7 +357,9 @@ Canvas shaped(Shape shape, int w, int h, std::uint32_t colour, const std::string
             const double du = 4.0 / w, dv = 4.0 / h;
             const bool rim = !inside(shape, u + du, v) || !inside(shape, u - du, v) || !inside(shape, u, v + dv) ||
                              !inside(shape, u, v - dv);
-            c.set(x, y, rim ? darker(colour) : colour);
+            // A ring's hole is filled white, so that it is hit by its pixels like the rest.
+            const bool hole = shape == Shape::ring && u * u + v * v < 0.3;
+            c.set(x, y, rim ? darker(colour) : hole ? 0xFFF8F8F8u : colour);
         }
     }
     if (!text.empty()) {

@@ -102,7 +102,8 @@ void textFile(const std::string& fileName, const std::string& text);
 
 // The shapes things a child must tell apart are drawn in.
 enum class Shape { round, square, triangle, diamond, hexagon, cross, star, ring };
-// A shape filling w × h on a transparent ground, outlined, with a label.
+// A shape filling w × h on a transparent ground, outlined, with a label; a
+// ring's hole is white.
 Canvas shaped(Shape shape, int w, int h, std::uint32_t colour, const std::string& text, int maxScale = 2);
 // A frame of that thickness on a transparent ground.
 Canvas outline(int w, int h, std::uint32_t colour, int thickness);
