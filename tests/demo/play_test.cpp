@@ -18,8 +18,7 @@
 #include "tests/demo/demo_play.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <iostream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -376,3 +375,23 @@ TEST_F(DemoPlay, SimulationRoomSteersTheSpotlightToTheExitThenIntoATalkingToy)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The check of the runs above: what a scene asks for and does not find is named.
+
+TEST_F(DemoPlay, WhatIsMissingIsNamed)
+{
+    holdCard("MailRoom", 1);
+    const std::filesystem::path disc = root / "disc" / "setup" / "game";
+    std::filesystem::remove(disc / "audio" / "mu20_001.wv6");
+    std::filesystem::remove(disc / "Movies" / "mv4aI_001.mov");
+    step = [&] {
+        if (enter(0, "MailRoom") && ready(1000)) {
+            quit();
+        }
+    };
+    ASSERT_EQ(play(60000), 0) << backend.debugText();
+    const std::string lines = joined(missing());
+    EXPECT_NE(lines.find("mu20_001"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("mv4aI_001"), std::string::npos) << lines;
+}

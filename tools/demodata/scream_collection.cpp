@@ -186,12 +186,13 @@ void panels()
     }
     // Windows over the fall: none, or a wall with one or two openings to see through.
     add(room, "ly4hnw_001", Canvas(2, 2, clear), 0, 0);
+    // The wall spans the pipes' fall, between the gauge and the counts.
     for (int w = 1; w <= 2; ++w) {
-        Canvas wall(640, 70, 0xFF505860u);
+        Canvas wall(496, 70, 0xFF505860u);
         for (int k = 0; k < w; ++k) {
-            wall.box(w == 1 ? 230 : 110 + k * 300, 8, 180, 54, clear);
+            wall.box(w == 1 ? 158 : 48 + k * 220, 8, 180, 54, clear);
         }
-        wall.label(w == 1 ? "ONE WINDOW" : "TWO WINDOWS", 320, 4, 0xFFFFFFFFu, 1);
+        wall.label(w == 1 ? "ONE WINDOW" : "TWO WINDOWS", 248, 4, 0xFFFFFFFFu, 1);
         add(room, format("ly4h%dw_001", w), wall, 0, 30);
     }
 }
