@@ -53,7 +53,9 @@ TEST_F(LevelFiles, LunchRoomLevelsHaveTheirFoodsInTheDrums)
         ASSERT_TRUE(readLunchLevel(data, topic.c_str(), std::to_string(n).c_str(), level)) << topic;
         EXPECT_FALSE(level.orders.empty()) << topic;
         EXPECT_GT(level.timePerOrder, 0) << topic;
-        EXPECT_GT(level.timeForLevel, level.timePerOrder) << topic;
+        // Patience runs out before the clock when nothing is served; the clock when it is.
+        // The demonstration runs without either.
+        EXPECT_TRUE(n == 0 || 5 * level.timePerOrder < level.timeForLevel * 11 / 12) << topic;
         std::vector<std::int32_t> drums;
         for (int m = 1; m <= 3; ++m) {
             LunchMachineData machine;

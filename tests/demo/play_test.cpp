@@ -55,10 +55,10 @@ void expectPlayed(const std::vector<std::string>& seen, const std::vector<std::s
 
 // ---------------------------------------------------------------------------
 // Lunch room: the intro's demonstration watched to its end; the order's food
-// taken from the drum that holds it, put on the tray and sent; then the level
-// clock of level 2 left to run out.
+// taken from the drum that holds it, put on the tray and sent; then level 2
+// left until patience or the clock runs out.
 
-TEST_F(DemoPlay, LunchRoomIntroDemonstratesThenLevelOneIsServedAndLevelTwoRunsOutOfTime)
+TEST_F(DemoPlay, LunchRoomIntroDemonstratesThenLevelOneIsServedAndLevelTwoIsLost)
 {
     holdCard("LunchRoom", 1);
     step = [&] {

@@ -144,7 +144,8 @@ void makeLevels()
         Level level;
         const int kinds = std::min(16, 4 + l / 2);
         const int orderCount = std::min(6, 1 + (l - 1) / 5);
-        level.timePerOrder = std::max(7, 20 - l / 2);
+        // Five patience steps come before the clock runs out, unless orders come in between.
+        level.timePerOrder = std::max(6, 11 - l / 5);
         level.timeForLevel = 25 + orderCount * std::max(30, 50 - l);
         std::vector<std::vector<int>> needed;
         for (int k = 0; k < orderCount; ++k) {
