@@ -363,7 +363,8 @@ Canvas shaped(Shape shape, int w, int h, std::uint32_t colour, const std::string
         }
     }
     if (!text.empty()) {
-        c.label(text, w / 2, shape == Shape::triangle ? h * 3 / 5 : h / 2, textColour(colour), maxScale);
+        c.label(text, w / 2, shape == Shape::triangle ? h * 3 / 5 : h / 2,
+                shape == Shape::ring ? 0xFF202020u : textColour(colour), maxScale);
     }
     return c;
 }
