@@ -39,6 +39,8 @@ protected:
 
     // Gaddle signed in, holding the activity's card at that level.
     void holdCard(const char* activity, int level);
+    // The scene the run starts at instead of the locker.
+    void startAt(const char* scene) { stage.startScene = scene; }
     // Runs from the locker until the player quits or limitMs have passed; the status of WinMain.
     int play(int limitMs);
     void quit();

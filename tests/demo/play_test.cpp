@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -395,3 +396,44 @@ TEST_F(DemoPlay, WhatIsMissingIsNamed)
     EXPECT_NE(lines.find("mu20_001"), std::string::npos) << lines;
     EXPECT_NE(lines.find("mv4aI_001"), std::string::npos) << lines;
 }
+
+// ---------------------------------------------------------------------------
+// Later levels, entered directly, find everything they ask for: the specials,
+// Pim and the diapers, the trash and four-tube trays, two rows of doors,
+// toxic parcels, the smaller spotlight and the wide room.
+
+struct LateLevel {
+    const char* activity;
+    int level;
+};
+
+void PrintTo(const LateLevel& late, std::ostream* out) { *out << late.activity << " level " << late.level; }
+
+class LateLevels : public DemoPlay, public ::testing::WithParamInterface<LateLevel> {};
+
+TEST_P(LateLevels, FindEverythingTheyAskFor)
+{
+    holdCard(GetParam().activity, GetParam().level);
+    startAt(GetParam().activity);
+    step = [&] {
+        // The scream collection sends canisters only once the tray is taken.
+        if (scene() == "ScreamCollection" && !screamCollection.started && ready(1000)) {
+            press(screamCollection.tray.x, screamCollection.tray.y);
+        }
+    };
+    ASSERT_EQ(play(25000), 0) << backend.debugText();
+    ASSERT_FALSE(scenesSeen.empty());
+    EXPECT_EQ(scenesSeen.front(), GetParam().activity);
+    EXPECT_TRUE(missing().empty()) << "asked for and not found:\n" << joined(missing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LateLevels,
+                         ::testing::Values(LateLevel{"LunchRoom", 5}, LateLevel{"LunchRoom", 30},
+                                           LateLevel{"DayCare", 12}, LateLevel{"DayCare", 30},
+                                           LateLevel{"ScreamCollection", 15}, LateLevel{"ScreamCollection", 25},
+                                           LateLevel{"DoorTransport", 16}, LateLevel{"DoorTransport", 30},
+                                           LateLevel{"MailRoom", 12}, LateLevel{"MailRoom", 30},
+                                           LateLevel{"SimulationRoom", 18}, LateLevel{"SimulationRoom", 25}),
+                         [](const ::testing::TestParamInfo<LateLevel>& param) {
+                             return std::string(param.param.activity) + std::to_string(param.param.level);
+                         });
