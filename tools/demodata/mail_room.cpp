@@ -33,8 +33,8 @@ struct Colour {
     std::uint32_t argb;
 };
 const Colour colours[8] = {{'L', 'L', "BEIGE", 0xFFE0D0A0u}, {'R', 'R', "RED", 0xFFD03030u},
-                           {'G', 'G', "GREEN", 0xFF30A040u}, {'U', 'U', "PURPLE", 0xFF8040B0u},
-                           {'P', 'K', "PINK", 0xFFF090C0u},  {'Y', 'Y', "YELLOW", 0xFFF0D020u},
+                           {'G', 'G', "GREEN", 0xFF30A040u}, {'U', 'U', "PURP", 0xFF8040B0u},
+                           {'P', 'K', "PINK", 0xFFF090C0u},  {'Y', 'Y', "YELL", 0xFFF0D020u},
                            {'B', 'B', "BLUE", 0xFF3060D0u},  {'W', 'W', "ANY", 0xFFB0B0B0u}};
 // Shapes by parcel letter (R T s C H E) and label letter (O T X C H E).
 struct ShapeKind {
@@ -43,9 +43,9 @@ struct ShapeKind {
     const char* word;
     Shape shape;
 };
-const ShapeKind shapes[6] = {{'R', 'O', "ROUND", Shape::round},   {'T', 'T', "TRIANGLE", Shape::triangle},
-                             {'s', 'X', "SQUARE", Shape::square}, {'C', 'C', "CYLINDER", Shape::hexagon},
-                             {'H', 'H', "RHOMBOID", Shape::diamond}, {'E', 'E', "ENVELOPE", Shape::cross}};
+const ShapeKind shapes[6] = {{'R', 'O', "ROUND", Shape::round},   {'T', 'T', "TRI", Shape::triangle},
+                             {'s', 'X', "SQUAR", Shape::square}, {'C', 'C', "CYLIN", Shape::hexagon},
+                             {'H', 'H', "RHOMB", Shape::diamond}, {'E', 'E', "ENVEL", Shape::cross}};
 // Classes by parcel letter (A B C U) and label letter (F S D).
 const char* const classWords[4] = {"1", "2", "3", ""};
 
@@ -85,20 +85,20 @@ void roomPictures()
     }
     // The labels: colour swatches, shape icons and class numbers.
     for (const Colour& k : colours) {
-        Canvas label = panel(22, 26, 0xFFFFFFFFu, "", 1);
-        label.box(3, 3, 16, 14, k.argb);
-        label.label(k.word, 11, 21, 0xFF202020u, 1);
+        Canvas label = panel(24, 26, 0xFFFFFFFFu, "", 1);
+        label.box(3, 3, 18, 14, k.argb);
+        label.label(k.word, 12, 21, 0xFF202020u, 1);
         add(room, std::string("ga4ast_") + k.label + "01", label, 0, 0);
     }
     for (const ShapeKind& s : shapes) {
-        Canvas label = panel(22, 26, 0xFFFFFFFFu, "", 1);
-        paste(label, shaped(s.shape, 16, 16, 0xFF404040u, "", 1), 3, 2);
-        label.label(s.word, 11, 21, 0xFF202020u, 1);
+        Canvas label = panel(24, 26, 0xFFFFFFFFu, "", 1);
+        paste(label, shaped(s.shape, 16, 16, 0xFF404040u, "", 1), 4, 2);
+        label.label(s.word, 12, 21, 0xFF202020u, 1);
         add(room, std::string("ga4ast_") + s.label + "01", label, 0, 0);
     }
     const char classLetters[3] = {'F', 'S', 'D'};
     for (int k = 0; k < 3; ++k) {
-        add(room, std::string("ga4ast_") + classLetters[k] + "01", panel(22, 26, 0xFFFFFFFFu, classWords[k], 3), 0, 0);
+        add(room, std::string("ga4ast_") + classLetters[k] + "01", panel(24, 26, 0xFFFFFFFFu, classWords[k], 3), 0, 0);
     }
     // Every parcel: shape, class (U for outgoing, toxic and none) and colour.
     const char classLettersOfParcels[4] = {'A', 'B', 'C', 'U'};
