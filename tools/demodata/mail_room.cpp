@@ -215,7 +215,7 @@ std::string levelFile()
         std::snprintf(chances, sizeof chances, "\toutgoingChance=%.2f\n\ttoxicChance=%.2f\n\tbubbleWrapChance=%.2f\n",
                       l >= 4 ? 0.10 + l * 0.004 : 0.0, l >= 8 ? 0.06 + l * 0.003 : 0.0, l >= 6 ? 0.06 : 0.0);
         text += "level" + std::to_string(l) + "\n\tspeed=" + std::to_string(1 + (l - 1) / 2) + "\n" + chances +
-                "\thitsNum=" + std::to_string(5 + (l - 1) * 2 / 3) + "\n\tmissNum=" + std::to_string(std::max(3, 7 - l / 6)) +
+                "\thitsNum=" + std::to_string(5 + (l - 1) * 2 / 3) + "\n\tmissNum=" + std::to_string(std::max(4, 8 - l / 6)) +
                 "\n";
         for (int k = 0; k < 7; ++k) {
             const bool on = std::find(colourOrder, colourOrder + colourCount, k) != colourOrder + colourCount;
