@@ -21,6 +21,9 @@ namespace DemoTest {
 
 namespace {
 
+// Whether this process has run the game: the engine is not set up twice.
+bool gamePlayed = false;
+
 // The debug lines of things asked for and not found.
 const char* const missingMarks[] = {"could not load", "Cannot open", "does not exist", "is memory only", "Movie ",
                                     "refused"};
@@ -84,6 +87,9 @@ int firstStep(const std::vector<std::string>& map, int c0, int r0, bool (*goal)(
 
 void DemoPlay::SetUp()
 {
+    if (gamePlayed) {
+        GTEST_SKIP() << "the game runs once a process; ctest runs each test by itself";
+    }
     std::string pattern = (std::filesystem::temp_directory_path() / "zib-demo-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root = pattern;
@@ -107,6 +113,9 @@ void DemoPlay::SetUp()
 
 void DemoPlay::TearDown()
 {
+    if (root.empty()) {
+        return;
+    }
     // ZIB_DEMO_LOG=1 shows what a run wrote and went through.
     if (std::getenv("ZIB_DEMO_LOG") != nullptr) {
         std::fprintf(stderr, "%s%sended at %d ms\n", backend.debugText().c_str(), joined(scenesSeen).c_str(), now());
@@ -126,6 +135,7 @@ void DemoPlay::holdCard(const char* activity, int level)
 
 int DemoPlay::play(int limitMs)
 {
+    gamePlayed = true;
     backend.runLimit = limitMs;
     backend.display.modeList = {{640, 480, 32}};
     // One run a process, as the game: the engine stays shut down after it, as at
