@@ -153,7 +153,7 @@ void introPictures()
     const std::string a = "DayCareIntro";
     // The door of a visit without the Pim game, where the door movie leads.
     Canvas door = panel(170, 270, lighter(cardColours[1]), "NURSERY", 3);
-    door.box(130, 130, 14, 14, 0xFF303030u);
+    door.box(146, 160, 14, 14, 0xFF303030u);
     add(a, "bg4bD_100", door, 0, 40);
     add(a, "bg4bDT_100", panel(170, 270, 0xFF000000u, "", 1), 0, 40);
 }

@@ -345,9 +345,10 @@ void roomPictures(const std::string& a)
         spin.box(10 + (f - 1) * 15, 110, 15, 8, 0xFF2060A0u);
         frame(a, "ga4cSP_0", f, spin, orderX, orderY);
     }
+    // "ga4cRM_001" before the first order; then N + 1 with N orders left, the one shown counted.
     for (int n = 1; n <= 9; ++n) {
         add(a, format("ga4cRM_0%2.2d", n),
-            panel(110, 26, 0xFF303030u, n == 1 ? "LAST ORDER" : std::to_string(n - 1) + " LEFT", 2), orderX,
+            panel(110, 26, 0xFF303030u, n == 1 ? "ORDERS" : std::to_string(n - 1) + " LEFT", 2), orderX,
             orderY + 82);
     }
     // The impatience meter fills towards red; the last frame loses the level.
@@ -383,7 +384,7 @@ void orderPictures(const std::string& a)
 void introDoor(const std::string& a)
 {
     Canvas door = panel(170, 270, lighter(cardColours[2]), "DOOR", 3);
-    door.box(130, 130, 14, 14, 0xFF303030u);
+    door.box(146, 160, 14, 14, 0xFF303030u);
     add(a, "bg4cD_000", door, 0, 40);
     add(a, "bg4cDT_000", panel(170, 270, 0xFF000000u, "", 1), 0, 40);
 }
