@@ -12,6 +12,7 @@
 #include "tests/demo/demo_play.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -65,6 +66,9 @@ TEST_F(LevelFiles, LunchRoomLevelsHaveTheirFoodsInTheDrums)
             drums.insert(drums.end(), machine.foods.begin(), machine.foods.end());
         }
         for (const auto& order : level.orders) {
+            // The order pictures are "ga4cR_011" to "ga4cR_801".
+            EXPECT_TRUE(order->special || (std::atoi(order->name.chars()) >= 1 && std::atoi(order->name.chars()) <= 80))
+                << topic << " order " << order->name.chars();
             // Three places for foods and one for a drink.
             EXPECT_LE(std::count_if(order->items.begin(), order->items.end(), [](int id) { return id < firstDrinkId; }), 3)
                 << topic;

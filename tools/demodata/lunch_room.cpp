@@ -111,6 +111,30 @@ int next(int n)
     return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
 }
 
+// The orders are numbered 1 to 79 (80 is the intro's): the same order is the
+// same entry, and once the table is full a level takes an earlier order of as many items.
+constexpr int introOrderNumber = 80;
+
+const Order& orderFor(const std::vector<int>& items)
+{
+    for (const Order& order : orderTable) {
+        if (order.items == items) {
+            return order;
+        }
+    }
+    if (static_cast<int>(orderTable.size()) < introOrderNumber - 1) {
+        orderTable.push_back({static_cast<int>(orderTable.size()) + 1, items});
+        return orderTable.back();
+    }
+    std::vector<const Order*> alike;
+    for (const Order& order : orderTable) {
+        if (order.items.size() == items.size()) {
+            alike.push_back(&order);
+        }
+    }
+    return alike.empty() ? orderTable.back() : *alike[static_cast<std::size_t>(next(static_cast<int>(alike.size())))];
+}
+
 // The drum a food belongs in.
 int drumOf(int food) { return (food - 1) % 3; }
 
@@ -149,10 +173,9 @@ void makeLevels()
         level.timeForLevel = 25 + orderCount * std::max(30, 50 - l);
         std::vector<std::vector<int>> needed;
         for (int k = 0; k < orderCount; ++k) {
-            Order order{static_cast<int>(orderTable.size()) + 1, makeItems(l, kinds)};
+            const Order& order = orderFor(makeItems(l, kinds));
             level.orders.push_back(order.number);
             needed.push_back(order.items);
-            orderTable.push_back(order);
         }
         if (l % 5 == 0) {
             level.special = makeItems(7, kinds);
@@ -214,7 +237,7 @@ std::string levelFile()
         text += "\n";
     }
     // The intro: each drum turns slowly with its key food coming down the front.
-    text += "[Intro]\ntimePerOrder=30\ntimeForLevel=120\norders\n\t1=" + std::to_string(orderTable.size() + 1) + "\n";
+    text += "[Intro]\ntimePerOrder=30\ntimeForLevel=120\norders\n\t1=" + std::to_string(introOrderNumber) + "\n";
     const std::vector<int> introDrums[3] = {{14, 2, 5}, {8, 4, 7}, {1, 3, 6}};
     for (int m = 0; m < 3; ++m) {
         text += machineText(m, -1.5, 270 + m * 20, introDrums[m]);
@@ -226,7 +249,7 @@ std::string levelFile()
             text += "\t" + std::to_string(id) + "\n";
         }
     }
-    text += std::to_string(orderTable.size() + 1) + "\n";
+    text += std::to_string(introOrderNumber) + "\n";
     for (const int id : introOrder) {
         text += "\t" + std::to_string(id) + "\n";
     }
@@ -372,7 +395,7 @@ void orderPictures(const std::string& a)
         add(a, format("ga4cR_%2.2d1", order.number), orderCard("ORDER " + std::to_string(order.number), order.items,
                                                                 0xFFF8F4E0u), orderX, orderY);
     }
-    add(a, format("ga4cR_%2.2d1", static_cast<int>(orderTable.size()) + 1),
+    add(a, format("ga4cR_%2.2d1", introOrderNumber),
         orderCard("ORDER", introOrder, 0xFFF8F4E0u), orderX, orderY);
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const std::vector<int> items = levels[i].special.empty() ? introOrder : levels[i].special;
