@@ -146,9 +146,9 @@ void pictures()
     add(room, "ly4f_501", outline(3 * cell, 3 * cell, 0xFF605830u, 2), 0, 0, -510);
     // The closing curtains: open at first, drawn together from both sides.
     for (const auto& [name, width] : {std::pair<const char*, int>{"ga4fk1_0", 640}, {"ga4fk2_0", wideRoom.width}}) {
-        for (int f = 1; f <= 6; ++f) {
+        for (int f = 1; f <= 4; ++f) {
             Canvas curtain(width, 480, clear);
-            const int part = width / 2 * (f - 1) / 5;
+            const int part = width / 2 * (f - 1) / 3;
             curtain.box(0, 0, part, 480, 0xFF802030u);
             curtain.box(width - part, 0, part, 480, 0xFF802030u);
             frame(room, name, f, curtain, width / 2 - 320, 0, -2000);
