@@ -8,6 +8,12 @@ void activityDemos()
     doorVaultDemo();
     dispatchDemo();
     canisterStorageDemo();
+    mailRoomDemo();
+    dayCareDemo();
+    lunchRoomDemo();
+    simulationRoomDemo();
+    screamCollectionDemo();
+    doorTransportDemo();
 }
 
 } // namespace Demo

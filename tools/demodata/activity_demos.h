@@ -8,6 +8,12 @@ void canisterStorageDemo();
 void doorVaultDemo();
 void parkingLotDemo();
 void dispatchDemo();
+void lunchRoomDemo();
+void screamCollectionDemo();
+void doorTransportDemo();
+void mailRoomDemo();
+void dayCareDemo();
+void simulationRoomDemo();
 
 // Every activity's, in the activity table's order.
 void activityDemos();

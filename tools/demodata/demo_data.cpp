@@ -209,7 +209,7 @@ void introArchives()
         {"ScreamCollectionIntro", "4h", "000", 7}, {"CanisterStorageIntro", "4k", "000", 9},
         {"DoorTransportIntro", "4j", "000", 8},    {"MailRoomIntro", "4a", "100", 0},
         {"DoorVaultIntro", "4e", "000", 4},        {"ParkingLotIntro", "4d", "100", 3},
-        {"SimulationRoomIntro", "4f", "000", 5},
+        {"SimulationRoomIntro", "4f", "000", 5},   {"DayCareIntro", "4b", "000", 1},
     };
     for (const auto& intro : intros) {
         const std::string code = intro.code;

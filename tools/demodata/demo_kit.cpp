@@ -22,7 +22,7 @@ const char* glyph(char c)
         {'6', "####..####.####"}, {'7', "###..#..#..#..#"}, {'8', "####.#####.####"},
         {'9', "####.####..####"}, {'A', ".#.#.#####.##.#"},  {'B', "##.#.###.#.###."},
         {'C', ".###..#..#...##"}, {'D', "##.#.##.##.###."}, {'E', "####..####..###"},
-        {'F', "####..###..#..."}, {'G', ".###..#.##.#.##"}, {'H', "#.##.####.##.##"},
+        {'F', "####..####..#.."}, {'G', ".###..#.##.#.##"}, {'H', "#.##.#####.##.#"},
         {'I', "###.#..#..#.###"}, {'J', "..#..#..##.#.#."}, {'K', "#.##.###.#.##.#"},
         {'L', "#..#..#..#..###"}, {'M', "#.########.##.#"}, {'N', "####.##.##.##.#"},
         {'O', "####.##.##.####"}, {'P', "##.#.###.#..#.."}, {'Q', "####.##.####..#"},
@@ -311,5 +311,112 @@ void clearAll()
     movies.clear();
     textFiles.clear();
 }
+
+} // namespace Demo
+
+// ---------------------------------------------------------------------------
+// Drawing and sounding helpers of the activities' demo data.
+
+namespace Demo {
+
+namespace {
+
+// Whether (u, v), each in -1..1 over the box, lies inside the shape.
+bool inside(Shape shape, double u, double v)
+{
+    const double au = std::abs(u), av = std::abs(v);
+    switch (shape) {
+    case Shape::round: return u * u + v * v <= 1.0;
+    case Shape::square: return au <= 0.9 && av <= 0.9;
+    case Shape::triangle: return v >= -1.0 && v <= 0.9 && au <= (v + 1.0) / 1.9;
+    case Shape::diamond: return au + av <= 1.0;
+    case Shape::hexagon: return av <= 0.87 && au <= 1.0 - av * 0.57;
+    case Shape::cross: return (au <= 0.35 && av <= 1.0) || (av <= 0.35 && au <= 1.0);
+    case Shape::star: {
+        const double r = std::sqrt(u * u + v * v);
+        const double a = std::atan2(v, u) * 5.0;
+        return r <= 0.55 + 0.45 * std::cos(a);
+    }
+    case Shape::ring: return u * u + v * v <= 1.0;
+    }
+    return false;
+}
+
+} // namespace
+
+Canvas shaped(Shape shape, int w, int h, std::uint32_t colour, const std::string& text, int maxScale)
+{
+    Canvas c(w, h, clear);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double u = (x + 0.5) / w * 2.0 - 1.0, v = (y + 0.5) / h * 2.0 - 1.0;
+            if (!inside(shape, u, v)) {
+                continue;
+            }
+            // The rim: a pixel whose neighbour two pixels away lies outside.
+            const double du = 4.0 / w, dv = 4.0 / h;
+            const bool rim = !inside(shape, u + du, v) || !inside(shape, u - du, v) || !inside(shape, u, v + dv) ||
+                             !inside(shape, u, v - dv);
+            // A ring's hole is filled white, so that it is hit by its pixels like the rest.
+            const bool hole = shape == Shape::ring && u * u + v * v < 0.3;
+            c.set(x, y, rim ? darker(colour) : hole ? 0xFFF8F8F8u : colour);
+        }
+    }
+    if (!text.empty()) {
+        c.label(text, w / 2, shape == Shape::triangle ? h * 3 / 5 : h / 2,
+                shape == Shape::ring ? 0xFF202020u : textColour(colour), maxScale);
+    }
+    return c;
+}
+
+Canvas outline(int w, int h, std::uint32_t colour, int thickness)
+{
+    Canvas c(w, h, clear);
+    c.frame(thickness, colour);
+    return c;
+}
+
+void paste(Canvas& into, const Canvas& from, int x, int y)
+{
+    for (int row = 0; row < from.height; ++row) {
+        for (int col = 0; col < from.width; ++col) {
+            const std::uint32_t pixel = from.pixels[static_cast<std::size_t>(row * from.width + col)];
+            if ((pixel >> 24) != 0) {
+                into.set(x + col, y + row, pixel);
+            }
+        }
+    }
+}
+
+void frame(const std::string& archive, const std::string& name, int number, const Canvas& canvas, int x, int y,
+           int depth)
+{
+    char frameName[64];
+    std::snprintf(frameName, sizeof frameName, "%s%02d", name.c_str(), number);
+    add(archive, frameName, canvas, x, y, depth);
+}
+
+void line(const std::string& name)
+{
+    static const int scale[] = {262, 294, 330, 349, 392, 440, 494, 523};
+    unsigned hash = 2166136261u;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    std::vector<int> melody;
+    for (int i = 0; i < 8; ++i) {
+        melody.push_back(scale[(hash >> (i * 3)) % 8]);
+    }
+    sounds[name] = notes(melody, 200, 7000);
+}
+
+void lines(const char* pattern, int first, int last)
+{
+    for (int n = first; n <= last; ++n) {
+        line(format(pattern, n));
+    }
+}
+
+void tone(const std::string& name, int hertz, int ms) { sounds[name] = notes({hertz}, ms, 6000); }
 
 } // namespace Demo

@@ -97,6 +97,27 @@ void movie(const std::string& name, const std::string& title, std::uint32_t colo
 extern std::map<std::string, std::string> textFiles;
 void textFile(const std::string& fileName, const std::string& text);
 
+// ---------------------------------------------------------------------------
+// Drawing and sounding helpers of the activities' demo data.
+
+// The shapes things a child must tell apart are drawn in.
+enum class Shape { round, square, triangle, diamond, hexagon, cross, star, ring };
+// A shape filling w × h on a transparent ground, outlined, with a label; a
+// ring's hole is white.
+Canvas shaped(Shape shape, int w, int h, std::uint32_t colour, const std::string& text, int maxScale = 2);
+// A frame of that thickness on a transparent ground.
+Canvas outline(int w, int h, std::uint32_t colour, int thickness);
+// Copies the opaque pixels of from onto into, its top-left corner at (x, y).
+void paste(Canvas& into, const Canvas& from, int x, int y);
+// One frame "name01".. of an animation (frame counts from 1).
+void frame(const std::string& archive, const std::string& name, int number, const Canvas& canvas, int x, int y,
+           int depth = 0);
+// A spoken line: a melody of eight notes told apart by the name, about 1.6 s.
+void line(const std::string& name);
+void lines(const char* pattern, int first, int last);
+// A short sound of a given length, for sounds whose length a script waits on.
+void tone(const std::string& name, int hertz, int ms);
+
 // Empties every collection, for a fresh write.
 void clearAll();
 

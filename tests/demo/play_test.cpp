@@ -1,0 +1,439 @@
+// Each built activity played on the generated demo data through the real main
+// loop: entered from the locker through its intro, level 1 won with the mouse
+// and keys as the pictures place things, then a level lost; and nothing the
+// scenes asked for missing on the way.
+#include "activities/daycare/daycare.h"
+#include "activities/daycare/daycare_intro.h"
+#include "activities/doortransport/door_transport.h"
+#include "activities/lunchroom/lunch_room.h"
+#include "activities/lunchroom/lunch_room_intro.h"
+#include "activities/mailroom/mail_room.h"
+#include "activities/screamcollection/scream_collection.h"
+#include "activities/simulationroom/simulation_room.h"
+#include "engine/input/input_events.h"
+#include "game/activity_intro.h"
+#include "game/level_screen.h"
+#include "game/locker.h"
+#include "game/player_profile.h"
+#include "tests/demo/demo_play.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using DemoTest::DemoPlay;
+using DemoTest::firstStep;
+using DemoTest::joined;
+
+// The scenes the runs pass through: named here, so that the libraries' scene objects are linked in.
+Ombrel::Scene* const scenes[] = {&locker,       &levelScreen,         &lunchRoomScene,       &lunchRoomIntro,
+                                 &dayCare,      &dayCareIntro,        &screamCollection,     &screamCollectionIntro,
+                                 &doorTransport, &doorTransportIntro, &mailRoom,             &mailRoomIntro,
+                                 &simulationRoom, &simulationRoomIntro};
+
+int highest(const char* activity) { return PlayerProfile::instance()->maxLevel(activity); }
+
+// What every run must show: the way in, nothing missing, the level won and a level lost.
+void expectPlayed(const std::vector<std::string>& seen, const std::vector<std::string>& missing, const char* activity)
+{
+    for (const Ombrel::Scene* scene : scenes) {
+        ASSERT_NE(scene, nullptr);
+    }
+    const std::string intro = std::string(activity) + "Intro";
+    const auto at = [&seen](const std::string& name) { return std::find(seen.begin(), seen.end(), name); };
+    ASSERT_NE(at("Locker"), seen.end()) << joined(seen);
+    ASSERT_NE(at(intro), seen.end()) << joined(seen);
+    ASSERT_NE(at(activity), seen.end()) << joined(seen);
+    EXPECT_LT(at("Locker"), at(intro));
+    EXPECT_LT(at(intro), at(activity));
+    EXPECT_TRUE(missing.empty()) << "asked for and not found:\n" << joined(missing);
+    EXPECT_EQ(highest(activity), 2) << "level 1 won";
+}
+
+// ---------------------------------------------------------------------------
+// Lunch room: the intro's demonstration watched to its end; the order's food
+// taken from the drum that holds it, put on the tray and sent; then level 2
+// left until patience or the clock runs out.
+
+TEST_F(DemoPlay, LunchRoomIntroDemonstratesThenLevelOneIsServedAndLevelTwoIsLost)
+{
+    holdCard("LunchRoom", 1);
+    step = [&] {
+        if (!enter(2, "LunchRoom")) {
+            return;
+        }
+        LunchRoom& room = lunchRoomScene;
+        if (finished(countVoices("vo4cSC_0%2.2d", 6, 12) > 0)) {
+            return;
+        }
+        if (room.currentLevel() == 2) {
+            // A spin starts the clocks; then the level is left to run out.
+            if (!room.running && room.started && !room.machines.empty() && ready(1000)) {
+                click(room.machines[0]->spinButton->downImage.x, room.machines[0]->spinButton->downImage.y);
+            }
+            return;
+        }
+        if (room.orderIndex < 0 || static_cast<std::size_t>(room.orderIndex) >= room.orders.size() ||
+            room.trayIn != nullptr || room.spinner != nullptr || !ready(400)) {
+            return;
+        }
+        if (room.heldItem != nullptr) {
+            if (room.trayPicture.visible) {
+                click(room.trayPicture.x, room.trayPicture.y);
+            }
+            return;
+        }
+        std::vector<std::int32_t> need = room.orders[static_cast<std::size_t>(room.orderIndex)]->items;
+        for (const std::int32_t id : room.trayItemIds.items) {
+            const auto found = std::find(need.begin(), need.end(), id);
+            if (found != need.end()) {
+                need.erase(found);
+            }
+        }
+        if (need.empty()) {
+            click(room.sendButton.downImage.x, room.sendButton.downImage.y);
+            return;
+        }
+        const int wanted = need.front();
+        if (wanted >= firstDrinkId) {
+            DrinkMachine& drinks = *room.drinkMachine;
+            FoodItem* pour = drinks.pourPicture;
+            if (pour != nullptr && drinks.pouring && pour->currentFrame() == pour->frameCount() - 1) {
+                click(pour->x, pour->y);
+            } else if (!drinks.pouring) {
+                const Button* button = drinks.drinkButtons[static_cast<std::size_t>(wanted - 81)];
+                click(button->downImage.x, button->downImage.y);
+            }
+            return;
+        }
+        for (FoodMachine* machine : room.machines) {
+            const bool holds = std::any_of(machine->foods.begin(), machine->foods.end(),
+                                           [wanted](const auto& f) { return f->id == wanted && f->visible; });
+            if (!holds) {
+                continue;
+            }
+            const Ombrel::Image& spin = machine->spinButton->downImage;
+            if (machine->stopped && machine->doorOpen && machine->windowIndex >= 0) {
+                const FoodItem& food = *machine->foods[static_cast<std::size_t>(machine->windowIndex)];
+                if (food.id == wanted && food.visible) {
+                    click(food.x, food.y);
+                } else {
+                    click(spin.x, spin.y);
+                }
+            } else if (!machine->stopRequested) {
+                click(spin.x, spin.y);
+            }
+            return;
+        }
+    };
+    ASSERT_EQ(play(400000), 0) << backend.debugText();
+    expectPlayed(scenesSeen, missing(), "LunchRoom");
+    EXPECT_EQ(countVoices("vo4cSI_00%d", 7, 7), 1) << "the demonstration went to its end";
+    EXPECT_EQ(countVoices("vo4cSC_0%2.2d", 1, 5), 1) << "level 1 served";
+    EXPECT_EQ(countVoices("vo4cSC_0%2.2d", 6, 12), 1) << "level 2 lost";
+}
+
+// ---------------------------------------------------------------------------
+// Day care: the door movie, the door, the intro movie; the toy that pleases
+// Gaddle given to him; on level 2 a toy taken and put back, and the baby left
+// to drift into unhappiness.
+
+TEST_F(DemoPlay, DayCareThroughBothMoviesThenTheGoalToyWinsAndUnhappinessLoses)
+{
+    holdCard("DayCare", 1);
+    bool played = false;
+    step = [&] {
+        if (!enter(1, "DayCare")) {
+            return;
+        }
+        DayCare& care = dayCare;
+        if (finished(countVoices("vo4bSC_0%2.2d", 6, 15) > 0)) {
+            return;
+        }
+        if (care.babies.empty() || care.toys.empty() || !care.inputEnabled || !ready(500)) {
+            return;
+        }
+        const bool holding = Ombrel::cursorGraphic != &care.cursor;
+        if (care.currentLevel() == 2) {
+            if (!played) {
+                if (!holding) {
+                    click(care.toys[0]->shelfPicture.x, care.toys[0]->shelfPicture.y);
+                } else {
+                    click(care.shelfArea.x, care.shelfArea.y);
+                    played = true;
+                }
+            }
+            return;
+        }
+        Baby& baby = *care.babies[0];
+        if (holding) {
+            click(baby.picture.x, baby.picture.y);
+            return;
+        }
+        for (ShelfToy* toy : care.toys) {
+            const auto mood = baby.toyMoods.find(toy->name.chars());
+            if (mood != baby.toyMoods.end() && std::find(care.goal.begin(), care.goal.end(), mood->second) != care.goal.end()) {
+                click(toy->shelfPicture.x, toy->shelfPicture.y);
+                return;
+            }
+        }
+    };
+    ASSERT_EQ(play(300000), 0) << backend.debugText();
+    expectPlayed(scenesSeen, missing(), "DayCare");
+    EXPECT_EQ(countVoices("vo4bSC_0%2.2d", 1, 5), 1) << "level 1 won";
+    EXPECT_EQ(countVoices("vo4bSC_0%2.2d", 9, 11), 1) << "level 2 lost: every baby unhappy";
+}
+
+// ---------------------------------------------------------------------------
+// Scream collection: the tray dragged so that each canister falls into the
+// tube of its kind, full tubes capped with the space key; on level 2 the tray
+// held away from the pipe until the wastage floods the room.
+
+TEST_F(DemoPlay, ScreamCollectionCatchesEachKindInItsTubeThenWastageFloodsLevelTwo)
+{
+    holdCard("ScreamCollection", 1);
+    bool movedAway = false;
+    step = [&] {
+        if (!enter(7, "ScreamCollection")) {
+            return;
+        }
+        ScreamCollection& room = screamCollection;
+        if (finished(countVoices("vo4hMS_%3.3d", 3, 3) > 0)) {
+            return;
+        }
+        if (!room.started) {
+            if (ready(700)) {
+                movedAway = false;
+                press(room.tray.x, room.tray.y);
+            }
+            return;
+        }
+        if (room.currentLevel() == 2) {
+            if (!movedAway && ready(300)) {
+                move(std::min(pointerX() + 250, 300), room.tray.y);
+                movedAway = true;
+            }
+            return;
+        }
+        for (MoveBlob* canister : room.flyingCanisters) {
+            if (canister->done || canister->splashed) {
+                continue;
+            }
+            for (std::size_t i = 0; i < room.tubeGlasses.size() && i < room.tubeKindNames.size(); ++i) {
+                if (room.tubeKindNames[i].compare(canister->pictureName()) != 0) {
+                    continue;
+                }
+                const int x = canister->falling.visible ? canister->falling.x : canister->canister.x;
+                const int dx = x - room.tubeGlasses[i]->x;
+                if (dx != 0 && ready(80)) {
+                    move(pointerX() + dx, room.tray.y);
+                }
+            }
+            break;
+        }
+        for (Ombrel::Animation* meter : room.tubeMeters) {
+            if (meter->frameCount() > 0 && meter->currentFrame() == meter->frameCount() - 1 && ready(400)) {
+                key(' ');
+            }
+        }
+    };
+    ASSERT_EQ(play(300000), 0) << backend.debugText();
+    expectPlayed(scenesSeen, missing(), "ScreamCollection");
+    EXPECT_EQ(countVoices("vo4hMC_0%2.2d", 1, 5), 1) << "level 1 won";
+    EXPECT_EQ(countVoices("vo4hMS_%3.3d", 3, 3), 1) << "level 2 flooded";
+}
+
+// ---------------------------------------------------------------------------
+// Door transport: each door clicked, then its country's flag card on the wall,
+// then done; on level 2 a door clicked and the clock left to run out.
+
+TEST_F(DemoPlay, DoorTransportGivesEachDoorItsFlagThenTheClockRunsOutOnLevelTwo)
+{
+    holdCard("DoorTransport", 1);
+    bool doorClicked = false;
+    step = [&] {
+        if (!enter(8, "DoorTransport")) {
+            return;
+        }
+        DoorTransport& room = doorTransport;
+        if (finished(countVoices("vo4jSC_0%2.2d", 6, 8) > 0)) {
+            return;
+        }
+        if (!room.inputReady || !ready(400)) {
+            return;
+        }
+        if (room.currentLevel() == 2) {
+            if (!doorClicked && !room.doors.empty()) {
+                click(room.doors[0]->picture.x, room.doors[0]->picture.y);
+                doorClicked = true;
+            }
+            return;
+        }
+        for (DoorTransportDoor* door : room.doors) {
+            if (door->placedFlag != nullptr) {
+                continue;
+            }
+            if (room.selectedDoor != door) {
+                click(door->picture.x, door->picture.y);
+                return;
+            }
+            for (DoorTransportFlag* flag : room.flags) {
+                if (flag->number == door->ownFlag->number && flag->card.visible) {
+                    click(flag->card.x, flag->card.y);
+                    return;
+                }
+            }
+            return;
+        }
+        click(room.doneButton.x, room.doneButton.y);
+    };
+    ASSERT_EQ(play(300000), 0) << backend.debugText();
+    expectPlayed(scenesSeen, missing(), "DoorTransport");
+    EXPECT_EQ(countVoices("vo4jSD_%3.3d", 1, 1), 1) << "level 1 won";
+    EXPECT_EQ(countVoices("vo4jSC_0%2.2d", 6, 8), 1) << "level 2: the time ran out";
+}
+
+// ---------------------------------------------------------------------------
+// Mail room: each parcel taken off the belt and dropped into the bin whose
+// labels it matches; on level 2 the parcels left to fall off the belt.
+
+TEST_F(DemoPlay, MailRoomSortsParcelsIntoTheirBinsThenMissesLoseLevelTwo)
+{
+    holdCard("MailRoom", 1);
+    step = [&] {
+        if (!enter(0, "MailRoom")) {
+            return;
+        }
+        MailRoom& room = mailRoom;
+        if (finished(countVoices("vo4amc_%3.3d", 8, 11) > 0)) {
+            return;
+        }
+        if (room.currentLevel() == 2 || room.endState != MailRoom::playing || !ready(300)) {
+            return;
+        }
+        if (room.cursorMode == MailRoom::parcelMode && room.heldParcel != nullptr) {
+            const MailParcel& parcel = *room.heldParcel;
+            for (std::size_t k = 0; k < room.binRack.bins.size(); ++k) {
+                const MailBinDescriptor& bin = room.binRack.descriptors[k];
+                if (bin.colour == parcel.colour() && bin.shape == parcel.shape() && bin.cls == parcel.cls()) {
+                    click(room.binRack.bins[k]->x, room.binRack.bins[k]->y);
+                    return;
+                }
+            }
+            return;
+        }
+        for (int i = 0; i < room.belt.parcelCount(); ++i) {
+            const MailParcel& parcel = *room.belt.parcel(i);
+            if (parcel.state == MailParcel::onBelt && parcel.held == 0 && !parcel.isToxic() &&
+                !parcel.isBubbleWrap() && !parcel.isOutgoing() && parcel.picture.x > -230 && parcel.picture.x < 150) {
+                click(parcel.picture.x, parcel.picture.y);
+                return;
+            }
+        }
+    };
+    ASSERT_EQ(play(300000), 0) << backend.debugText();
+    expectPlayed(scenesSeen, missing(), "MailRoom");
+    EXPECT_EQ(countVoices("vo4amc_%3.3d", 1, 5), 1) << "level 1 won";
+    EXPECT_EQ(countVoices("vo4amc_%3.3d", 8, 11), 1) << "level 2 lost by misses";
+}
+
+// ---------------------------------------------------------------------------
+// Simulation room: the spotlight steered with the arrow keys along a way round
+// the walls and toys to the exit; on level 2 into a talking toy.
+
+bool isExit(char cell) { return cell == '#'; }
+bool isTalker(char cell) { return std::string("efghjkmnqt").find(cell) != std::string::npos; }
+bool isSafe(char cell) { return cell == '-' || (cell >= 'a' && cell <= 'd'); }
+
+TEST_F(DemoPlay, SimulationRoomSteersTheSpotlightToTheExitThenIntoATalkingToy)
+{
+    holdCard("SimulationRoom", 1);
+    step = [&] {
+        if (!enter(5, "SimulationRoom")) {
+            return;
+        }
+        SimulationRoom& room = simulationRoom;
+        if (finished(countVoices("vo4fSW_%3.3d", 1, 8) + countVoices("vo4fST_%3.3d", 1, 2) > 0)) {
+            return;
+        }
+        if (!room.started || room.dimView == nullptr || room.dimView->moving || room.pushing || !ready(150)) {
+            return;
+        }
+        const bool lose = room.currentLevel() == 2;
+        const int code = firstStep(room.floorMap, room.column, room.row, lose ? isTalker : isExit, isSafe);
+        if (code != 0) {
+            key(code);
+        }
+    };
+    ASSERT_EQ(play(300000), 0) << backend.debugText();
+    expectPlayed(scenesSeen, missing(), "SimulationRoom");
+    EXPECT_EQ(countVoices("vo4fSC_%3.3d", 1, 8), 1) << "level 1 won";
+    EXPECT_EQ(countVoices("vo4fSW_%3.3d", 1, 8) + countVoices("vo4fST_%3.3d", 1, 2), 1) << "level 2 lost";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The check of the runs above: what a scene asks for and does not find is named.
+
+TEST_F(DemoPlay, WhatIsMissingIsNamed)
+{
+    holdCard("MailRoom", 1);
+    const std::filesystem::path disc = root / "disc" / "setup" / "game";
+    std::filesystem::remove(disc / "audio" / "mu20_001.wv6");
+    std::filesystem::remove(disc / "Movies" / "mv4aI_001.mov");
+    step = [&] {
+        if (enter(0, "MailRoom") && ready(1000)) {
+            quit();
+        }
+    };
+    ASSERT_EQ(play(60000), 0) << backend.debugText();
+    const std::string lines = joined(missing());
+    EXPECT_NE(lines.find("mu20_001"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("mv4aI_001"), std::string::npos) << lines;
+}
+
+// ---------------------------------------------------------------------------
+// Later levels, entered directly, find everything they ask for: the specials,
+// Pim and the diapers, the trash and four-tube trays, two rows of doors,
+// toxic parcels, the smaller spotlight and the wide room.
+
+struct LateLevel {
+    const char* activity;
+    int level;
+};
+
+void PrintTo(const LateLevel& late, std::ostream* out) { *out << late.activity << " level " << late.level; }
+
+class LateLevels : public DemoPlay, public ::testing::WithParamInterface<LateLevel> {};
+
+TEST_P(LateLevels, FindEverythingTheyAskFor)
+{
+    holdCard(GetParam().activity, GetParam().level);
+    startAt(GetParam().activity);
+    step = [&] {
+        // The scream collection sends canisters only once the tray is taken.
+        if (scene() == "ScreamCollection" && !screamCollection.started && ready(1000)) {
+            press(screamCollection.tray.x, screamCollection.tray.y);
+        }
+    };
+    ASSERT_EQ(play(25000), 0) << backend.debugText();
+    ASSERT_FALSE(scenesSeen.empty());
+    EXPECT_EQ(scenesSeen.front(), GetParam().activity);
+    EXPECT_TRUE(missing().empty()) << "asked for and not found:\n" << joined(missing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LateLevels,
+                         ::testing::Values(LateLevel{"LunchRoom", 5}, LateLevel{"LunchRoom", 30},
+                                           LateLevel{"DayCare", 12}, LateLevel{"DayCare", 30},
+                                           LateLevel{"ScreamCollection", 15}, LateLevel{"ScreamCollection", 25},
+                                           LateLevel{"DoorTransport", 16}, LateLevel{"DoorTransport", 30},
+                                           LateLevel{"MailRoom", 12}, LateLevel{"MailRoom", 30},
+                                           LateLevel{"SimulationRoom", 18}, LateLevel{"SimulationRoom", 25}),
+                         [](const ::testing::TestParamInfo<LateLevel>& param) {
+                             return std::string(param.param.activity) + std::to_string(param.param.level);
+                         });
