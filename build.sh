@@ -38,6 +38,13 @@ configure_and_build() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# Only the programs a player runs: the game and the demo data writer, with what
+# they link (no tests, no benchmarks).
+build_play() {
+    cmake -S . -B build -G Ninja >/dev/null
+    cmake --build build --target zib zib_demo_data --parallel "$(nproc)"
+}
+
 # One fuzz target for the given seconds in its own working folder, which takes
 # the files it writes, its log and any crashing input; new inputs go to the
 # build folder's corpus. Writes its exit status and seconds to "result".
@@ -103,7 +110,7 @@ jobs=$(nproc)
 case "${1:-}" in
 play)
     install_packages
-    configure_and_build build
+    build_play
     # The demo data: the installation in build/demo (the game's working folder,
     # which also takes the player records), the disc in build/demo-disc.
     disc="$PWD/build/demo-disc"

@@ -97,12 +97,12 @@ if [ "${1:-}" = --case ]; then
         done
     fi
 
-    # Full screen (no ZIB_WINDOWED), and glibc's heap reports into the trace rather than onto a terminal.
+    # Full screen (no ZIB_WINDOWED), the debug output and glibc's heap reports into the trace.
     mkdir -p "$out/runtime"
     (
         cd "$out/install"
         unset ZIB_PLATFORM ZIB_WINDOWED ZIB_SCRIPT
-        export SDL_AUDIODRIVER=dummy ZIB_DRIVES="ZIBTEST=$out/disc" XDG_RUNTIME_DIR="$out/runtime" LIBC_FATAL_STDERR_=1
+        export SDL_AUDIODRIVER=dummy ZIB_DRIVES="ZIBTEST=$out/disc" XDG_RUNTIME_DIR="$out/runtime" LIBC_FATAL_STDERR_=1 ZIB_DEBUG=1
         # shellcheck disable=SC2086
         exec ${ZIB_TEST_WRAPPER:-} "$program"
     ) 2>"$trace" &

@@ -32,15 +32,20 @@ private:
     Millis base_ = 0;
 };
 
-// Debugger output goes to standard error; error texts are the C library's, in the C locale.
+// Debugger output goes to standard error when it is asked for (a player sees no
+// debugger); error texts are the C library's, in the C locale.
 class StderrDebug final : public Debug {
 public:
+    // Whether ZIB_DEBUG asks for the output: set, and neither empty nor "0".
+    static bool wanted();
+    explicit StderrDebug(bool toTerminal = wanted()) : toTerminal_(toTerminal) {}
     void output(std::string_view text) override;
     std::uint32_t lastError() override { return lastError_; }
     void setLastError(std::uint32_t code) override { lastError_ = code; }
     std::string errorText(std::uint32_t code) override;
 
 private:
+    bool toTerminal_;
     std::uint32_t lastError_ = 0;
 };
 
