@@ -11,6 +11,10 @@ if [ -z "${BOX_TEST_CASE:-}" ]; then
     for tool in xvfb-run xdotool import compare; do
         command -v "$tool" >/dev/null 2>&1 || { echo "no $tool"; exit 77; }
     done
+    # Runs of one build tree share the output folder: one at a time.
+    mkdir -p "$out"
+    exec 9>"$out/lock"
+    flock 9
     failed=0
     for setting in "640x480 none" "1024x768 openbox"; do
         set -- $setting

@@ -74,13 +74,25 @@ private:
     Debug& debug_;
 };
 
-// The lock file and socket names for an instance name: "zib-" and the hex of its bytes.
+// The lock file name for an instance name: "zib-" and the hex of its bytes.
 std::string instanceKey(std::string_view name);
+// The folder of the lock files: $XDG_RUNTIME_DIR when it is the user's own, else
+// "zib" in $XDG_CACHE_HOME (or ~/.cache), else /tmp/zib-<uid>, each made for the
+// user alone and taken only when nobody else can write to it; "" when none is.
+std::string instanceLockFolder();
+// The display session the program runs in, as a file name part: $DISPLAY without
+// its screen number (or $WAYLAND_DISPLAY), other bytes than letters, digits and
+// '-' as '_'; "" without a display.
+std::string displaySession();
+// The lock file of a name: "<folder>/<key>@<session>.lock" ("<key>.lock" without a
+// display); "" without a lock folder.
+std::string instanceLockPath(std::string_view name);
 
-// A name is claimed by an exclusive flock on "zib-<hex>.lock" in $XDG_RUNTIME_DIR (or
-// /tmp), held until the process ends. The holder listens on an abstract Unix socket
-// named after the key and the user; a later copy sends "restore" there and onRestore
-// runs on the listener thread.
+// A name is claimed by an exclusive flock on its lock file, per user and display
+// session, held until the process ends. The holder listens on an abstract Unix
+// socket named after the lock file's path and the user; a later copy sends
+// "restore" there (onRestore runs on the listener thread) and says so in one line
+// on standard error.
 class LockFileInstance final : public SingleInstance {
 public:
     LockFileInstance(Debug& debug, std::function<void()> onRestore);
