@@ -14,32 +14,11 @@
 namespace plat::real {
 namespace {
 
-// Video for the length of one call; SDL counts the subsystem's users. Drivers that
-// show nothing (offscreen, dummy) do not count, even when asked for by name: a
-// dialog nobody can see would never be answered.
-struct VideoInUse {
-    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    VideoInUse()
-    {
-        if (!ok) {
-            return;
-        }
-        const std::string_view driver = SDL_GetCurrentVideoDriver();
-        if (driver == "offscreen" || driver == "dummy") {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            SDL_SetError("no display");
-            ok = false;
-        }
-    }
-    ~VideoInUse()
-    {
-        if (ok) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
-    }
-    VideoInUse(const VideoInUse&) = delete;
-    VideoInUse& operator=(const VideoInUse&) = delete;
-};
+bool showsWindows()
+{
+    const std::string_view driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    return driver != "offscreen" && driver != "dummy";
+}
 
 // The window of one dialog with its renderer and texture.
 struct DialogWindow {
@@ -77,17 +56,39 @@ Uint32 eventWindow(const SDL_Event& event)
 
 } // namespace
 
-bool SdlDialogWindows::available()
+DialogVideo::DialogVideo()
 {
-    VideoInUse video;
-    return video.ok;
+    // Under a heavy load the X server is now and then not reached at once, and SDL
+    // then takes a driver that shows nothing: a few more tries, when there is a display.
+    const bool display = SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+    for (int attempt = 0; attempt < (display ? 5 : 1); ++attempt) {
+        if (attempt > 0) {
+            SDL_Delay(200);
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            continue;
+        }
+        if (showsWindows()) {
+            ok_ = true;
+            return;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display");
+    }
+}
+
+DialogVideo::~DialogVideo()
+{
+    if (ok_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
 }
 
 DialogRect SdlDialogWindows::screen()
 {
-    VideoInUse video;
+    const DialogVideo video;
     SDL_DisplayMode mode;
-    if (!video.ok || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+    if (!video.ok() || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
         return DialogRect{0, 0, 640, 480};
     }
     return DialogRect{0, 0, mode.w, mode.h};
@@ -101,7 +102,7 @@ void SdlDialogWindows::frameSize(int& width, int& height)
 
 int SdlDialogWindows::runModal(const DialogSpec& spec)
 {
-    VideoInUse video;
+    const DialogVideo video;
     const std::string title = cp1251ToUtf8(spec.caption);
     const int width = std::max(spec.window.width, 1);
     const int height = std::max(spec.window.height, 1);
@@ -110,7 +111,7 @@ int SdlDialogWindows::runModal(const DialogSpec& spec)
     const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP
                          | (spec.captionBar > 0 ? Uint32{SDL_WINDOW_BORDERLESS} : 0u);
     DialogWindow dialog;
-    dialog.window = video.ok ? SDL_CreateWindow(title.c_str(), spec.window.x, spec.window.y, width, height, flags)
+    dialog.window = video.ok() ? SDL_CreateWindow(title.c_str(), spec.window.x, spec.window.y, width, height, flags)
                              : nullptr;
     if (dialog.window == nullptr) {
         debug_.output("\nDialog window not shown: " + std::string(SDL_GetError()) + "\n");
@@ -149,8 +150,11 @@ int SdlDialogWindows::runModal(const DialogSpec& spec)
             SDL_RenderPresent(dialog.renderer);
             dirty = false;
         }
+        // Polled: SDL's waiting wakes itself through an event sent to the window,
+        // which goes wrong once the window is gone.
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 100) == 0) {
+        if (SDL_PollEvent(&event) == 0) {
+            SDL_Delay(10);
             continue;
         }
         if (event.type == SDL_QUIT) {

@@ -5,6 +5,22 @@
 
 namespace plat::real {
 
+// SDL's video for the life of the object (SDL counts its users, so an outer one
+// keeps one connection to the display for the calls inside it). Not ok without a
+// display that shows windows (SDL's offscreen and dummy drivers show nothing, and
+// a dialog nobody sees is never answered).
+class DialogVideo {
+public:
+    DialogVideo();
+    ~DialogVideo();
+    DialogVideo(const DialogVideo&) = delete;
+    DialogVideo& operator=(const DialogVideo&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
 // Modal dialog windows on SDL: the dialog is drawn into pixels (platform/common's
 // dialog drawing, its texts in the dialog font) and shown in a window of its own,
 // which takes the keyboard itself (there may be no window manager to give it).
@@ -18,8 +34,6 @@ public:
         , debug_(debug)
     {
     }
-    // Whether a dialog can be shown: there is a display.
-    bool available();
     DialogRect screen() override;
     void frameSize(int& width, int& height) override;
     int runModal(const DialogSpec& spec) override;

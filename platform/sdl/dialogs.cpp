@@ -22,7 +22,8 @@ Answer SdlDialogs::messageBox(std::string_view text, std::string_view caption, B
     window_.beginBox();
     Answer answer = safeAnswer(buttons);
     const std::shared_ptr<Font> font = text_.createFont(dialogFontRequest());
-    if (font == nullptr || !windows_.available()) {
+    const DialogVideo video;
+    if (font == nullptr || !video.ok()) {
         std::fprintf(stderr, "%s\n%s\n", cp1251ToUtf8(caption).c_str(), cp1251ToUtf8(text).c_str());
         std::fflush(stderr);
     } else {

@@ -81,7 +81,8 @@ TEST_F(LockFileInstanceTest, SecondClaimOfANameFailsOthersSucceed)
     LockFileInstance first(debug_, {});
     LockFileInstance second(debug_, {});
     EXPECT_TRUE(first.claim(name("stage")));
-    EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + instanceKey(name("stage")) + ".lock"));
+    EXPECT_EQ(instanceLockPath(name("stage")).rfind(folder_ + "/" + instanceKey(name("stage")), 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(instanceLockPath(name("stage"))));
     EXPECT_FALSE(second.claim(name("stage")));
     EXPECT_FALSE(first.claim(name("stage")));
     EXPECT_TRUE(second.claim(name("other stage")));
