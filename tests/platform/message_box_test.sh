@@ -62,15 +62,17 @@ box() {
     local name=$1 buttons=$2 icon=$3 caption=$4 text=$5 action=$6 expected=$7
     "$program" "$buttons" "$icon" "$caption" "$text" >answer.txt 2>box.err &
     local pid=$! window=
+    # The box's window by its name (the last box's window may still be going).
     for _ in $(seq 200); do
-        window=$(xdotool search --onlyvisible --class box_show 2>/dev/null | head -n 1)
+        for candidate in $(xdotool search --onlyvisible --class box_show 2>/dev/null); do
+            if [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = "$caption" ]; then
+                window=$candidate
+            fi
+        done
         [ -n "$window" ] && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    if [ -n "$window" ] && [ "$(xdotool getwindowname "$window")" != "$caption" ]; then
-        echo "$name: the window is named $(xdotool getwindowname "$window")"; kill "$pid"; return 1
-    fi
     if [ -z "$window" ]; then
         kill "$pid" 2>/dev/null
         cat box.err
@@ -110,6 +112,11 @@ box() {
         echo "$name: still open after $action"; kill "$pid"; return 1
     fi
     wait "$pid" || { echo "$name: exit status $?"; cat box.err; return 1; }
+    # The window gone before the next box comes.
+    for _ in $(seq 50); do
+        [ -z "$(xdotool search --onlyvisible --class box_show 2>/dev/null)" ] && break
+        sleep 0.1
+    done
     local answer
     answer=$(cat answer.txt)
     [ "$answer" = "$expected" ] || { echo "$name: $action answered $answer, want $expected"; return 1; }
