@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, build, play and test on Debian 12.
-#   ./build.sh play   install what is missing, build, start the game
+#   ./build.sh play   install what is missing, build the game and its demo data, start it
 #   ./build.sh test   install what is missing, build, run every test (also under sanitizers)
 #   ./build.sh install PREFIX [demo]  install what is missing, build, install into PREFIX
 #                              (with "demo": the demo data in the installation too)
@@ -131,6 +131,7 @@ install)
         echo "usage: $0 install PREFIX [demo]" >&2
         exit 2
     fi
+    prefix=$(realpath -m "$prefix")
     install_packages
     cmake -S . -B build -G Ninja >/dev/null
     cmake --build build --target zib Launcher zib_remove zib_demo_data --parallel "$jobs"
