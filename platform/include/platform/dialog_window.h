@@ -30,7 +30,7 @@ struct DialogControl {
     int id = 0;             // not 0
     ControlKind kind = ControlKind::Button;
     std::string text;       // code page 1251; a picture or an icon control has none
-    DialogRect rect;        // client coordinates of the dialog
+    DialogRect rect;        // client coordinates (the whole window's when the dialog draws its caption bar)
     BoxIcon icon = BoxIcon::None;   // what an icon control shows
 };
 
