@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Set-up, build, play and test on Debian 12.
-#   ./build.sh play   install what is missing, build, start the game
+#   ./build.sh play   install what is missing, build the game and its demo data, start it
 #   ./build.sh test   install what is missing, build, run every test (also under sanitizers)
+#   ./build.sh install PREFIX [demo]  install what is missing, build, install into PREFIX
+#                              (with "demo": the demo data in the installation too)
 #   ./build.sh bench [FILTER]  install what is missing, build optimised, run the benchmarks
 #   ./build.sh fuzz [SECONDS]  install what is missing, build the fuzz targets, run each
 #                              SECONDS (600) on its seeds; ZIB_FUZZ_DIR sets the build folder
@@ -36,6 +38,13 @@ configure_and_build() {
     shift
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Only the programs a player runs: the game and the demo data writer, with what
+# they link (no tests, no benchmarks).
+build_play() {
+    cmake -S . -B build -G Ninja >/dev/null
+    cmake --build build --target zib zib_demo_data --parallel "$(nproc)"
 }
 
 # One fuzz target for the given seconds in its own working folder, which takes
@@ -103,14 +112,35 @@ jobs=$(nproc)
 case "${1:-}" in
 play)
     install_packages
-    configure_and_build build
+    build_play
     # The demo data: the installation in build/demo (the game's working folder,
     # which also takes the player records), the disc in build/demo-disc.
     disc="$PWD/build/demo-disc"
     build/tools/zib_demo_data build/demo "$disc/setup/game"
+    # The game in its installation, as it is installed: a key-card file opened
+    # with build/demo/zib starts it there.
+    ln -f build/game/zib build/demo/zib 2>/dev/null || cp -f build/game/zib build/demo/zib
     export ZIB_DRIVES="${ZIB_DRIVES:-Dureduvu Ro=$disc}"
     cd build/demo
-    exec ../game/zib "${@:2}"
+    exec ./zib "${@:2}"
+    ;;
+install)
+    # The programs into PREFIX (see cmake/ZibInstall.cmake for the layout).
+    prefix=${2:-}
+    if [ -z "$prefix" ] || { [ $# -gt 2 ] && [ "$3" != demo ]; }; then
+        echo "usage: $0 install PREFIX [demo]" >&2
+        exit 2
+    fi
+    prefix=$(realpath -m "$prefix")
+    install_packages
+    cmake -S . -B build -G Ninja >/dev/null
+    cmake --build build --target zib Launcher zib_remove zib_demo_data --parallel "$jobs"
+    cmake --install build --prefix "$prefix"
+    if [ "${3:-}" = demo ]; then
+        folder=$(sed -n 's/^Path=//p' "$prefix/share/applications/zib.desktop")
+        build/tools/zib_demo_data "$folder" "$folder-demo-disc/setup/game"
+        echo "The demo disc: export ZIB_DRIVES=\"Dureduvu Ro=$folder-demo-disc\""
+    fi
     ;;
 test)
     install_packages
@@ -144,7 +174,7 @@ fuzz)
     fuzz_targets "$seconds"
     ;;
 *)
-    echo "usage: $0 play|test|bench [FILTER]|fuzz [SECONDS]" >&2
+    echo "usage: $0 play|test|install PREFIX [demo]|bench [FILTER]|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

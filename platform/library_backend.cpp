@@ -2,6 +2,7 @@
 
 #include "platform/real/posix.h"
 #include "platform/registry.h"
+#include "platform/sdl/dialog_window.h"
 #include "platform/sdl/dialogs.h"
 #include "platform/sdl/window.h"
 #include "platform/services.h"
@@ -56,8 +57,10 @@ struct LibraryBackend::Parts {
     MonotonicClock clock;
     PosixProcess process;
     SdlWindow window;
-    SdlDialogs dialogs;
     std::unique_ptr<FileSystem> files = makePosixFileSystem();
+    std::unique_ptr<TextService> text = makeFreetypeFonts(FontSet::system);
+    SdlDialogWindows dialogWindows{*text, debug};
+    SdlDialogs dialogs{window, dialogWindows, *text};
     std::unique_ptr<UserFolders> folders = makeXdgUserFolders();
     std::unique_ptr<Registry> registry;
 
@@ -75,7 +78,6 @@ struct LibraryBackend::Parts {
         : argv(pointers(arguments))
         , process(static_cast<int>(arguments.size()), argv.data(), debug)
         , window(debug)
-        , dialogs(window)
     {
     }
 };
@@ -89,6 +91,8 @@ LibraryBackend::LibraryBackend()
     services.window = &parts_->window;
     services.events = &parts_->window;
     services.dialogs = &parts_->dialogs;
+    services.text = parts_->text.get();
+    services.dialogWindows = &parts_->dialogWindows;
     services.debug = &parts_->debug;
     services.files = parts_->files.get();
     services.folders = parts_->folders.get();

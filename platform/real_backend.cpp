@@ -37,7 +37,6 @@ struct Backend::Parts {
     PosixProcess process;
     MountedDrives drives;
     SdlWindow window;
-    SdlDialogs dialogs;
     SdlAudio audio;
     // After the window: its texture goes before the window's renderer.
     SdlDisplay display;
@@ -46,6 +45,7 @@ struct Backend::Parts {
     std::unique_ptr<MovieService> movies = makeFfmpegMovies();
     std::unique_ptr<UserFolders> folders = makeXdgUserFolders();
     SdlDialogWindows dialogWindows{*text, debug};
+    SdlDialogs dialogs{window, dialogWindows, *text};
     XdgLinks links{debug};
     // Last, so that its listener thread stops before the window goes.
     LockFileInstance instance;
@@ -53,7 +53,6 @@ struct Backend::Parts {
     Parts(int argc, char** argv)
         : process(argc, argv, debug)
         , window(debug)
-        , dialogs(window)
         , audio(debug)
         , display(window, debug)
         , instance(debug, [this] { window.requestRestore(); })

@@ -237,21 +237,30 @@ LoadResult Database::tryLoad()
 {
     clear();
     Kestrum::String source(path(nullptr, name(), extension_.chars()));
+    // The messages name the files as the system names them.
+    const std::string installed = translatePath(source.chars());
     int n = fileSize(source.chars());
     if (n == 0 && fileDiscRoot.length() > 0) {
         Kestrum::String onDisc(fileDiscRoot);
         onDisc.append(source.chars());
         source = onDisc;
         n = fileSize(source.chars());
+        if (n == 0) {
+            LoadResult result = failed(LoadStatus::missing);
+            result.message.format("Database %s: no file %s nor %s", name(), installed.c_str(),
+                                  translatePath(source.chars()).c_str());
+            return result;
+        }
     }
     if (n == 0) {
         LoadResult result = failed(LoadStatus::missing);
-        result.message.format("Database %s: no file %s", name(), source.chars());
+        result.message.format("Database %s: no file %s", name(), installed.c_str());
         return result;
     }
     if (n > maxWholeFileSize) {
         LoadResult result = failed(LoadStatus::tooLarge);
-        result.message.format("Database %s: %s is larger than %d bytes", name(), source.chars(), maxWholeFileSize);
+        result.message.format("Database %s: %s is larger than %d bytes", name(), translatePath(source.chars()).c_str(),
+                              maxWholeFileSize);
         debugPrint("%s", result.message.chars());
         return result;
     }
@@ -259,7 +268,7 @@ LoadResult Database::tryLoad()
     std::vector<char> text(static_cast<std::size_t>(n) + 1, 0);
     if (!readWholeFile(source.chars(), text.data(), n, false)) {
         LoadResult result = failed(LoadStatus::unreadable);
-        result.message.format("Database %s: cannot read %s", name(), source.chars());
+        result.message.format("Database %s: cannot read %s", name(), translatePath(source.chars()).c_str());
         return result;
     }
     if (key.length() > 0) {

@@ -57,7 +57,11 @@ File::File(const char* folder, const char* subFolder, const char* name, const ch
 
 File::~File() { close(); }
 
-void File::fail(const char* operation) const { fatal("File::%s on %s failed!", operation, name()); }
+// The file as the system names it.
+void File::fail(const char* operation) const
+{
+    fatal("File::%s on %s failed!", operation, translatePath(name()).c_str());
+}
 
 void File::requireOpen(const char* operation) const
 {

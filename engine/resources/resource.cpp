@@ -2,6 +2,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/stage.h"
+#include "engine/files/file.h"
 #include "engine/kestrum/byte_reader.h"
 #include "engine/resources/alpha.h"
 #include "engine/resources/palette.h"
@@ -93,7 +94,8 @@ void Resource::corrupt(const char* format, ...) const
     std::vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
     if (origin.length() > 0) {
-        fatal("Resource %s.%s in %s is corrupt: %s.", name(), type(), origin.chars(), reason);
+        // The archive as the system names it.
+        fatal("Resource %s.%s in %s is corrupt: %s.", name(), type(), translatePath(origin.chars()).c_str(), reason);
     }
     fatal("Resource %s.%s is corrupt: %s.", name(), type(), reason);
 }

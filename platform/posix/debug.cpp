@@ -4,15 +4,25 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <locale.h>
 #include <unistd.h>
 
 namespace plat::real {
 
+bool StderrDebug::wanted()
+{
+    const char* value = std::getenv("ZIB_DEBUG");
+    return value != nullptr && value[0] != 0 && std::string_view(value) != "0";
+}
+
 // The engine's texts are code page 1251; the terminal reads UTF-8.
 void StderrDebug::output(std::string_view cp1251)
 {
+    if (!toTerminal_) {
+        return;
+    }
     const std::string utf8 = cp1251ToUtf8(cp1251);
     std::string_view text = utf8;
     while (!text.empty()) {

@@ -1,5 +1,6 @@
 #include "platform/sdl/dialog_window.h"
 
+#include "platform/common/dialog_drawing.h"
 #include "platform/text_encoding.h"
 
 #include <SDL.h>
@@ -13,118 +14,81 @@
 namespace plat::real {
 namespace {
 
-constexpr std::uint32_t buttonFace = 0xFFD4D0C8;
-constexpr std::uint32_t buttonLight = 0xFFFFFFFF;
-constexpr std::uint32_t buttonShadow = 0xFF808080;
-constexpr std::uint32_t buttonDark = 0xFF404040;
-constexpr std::uint32_t frameBlack = 0xFF000000;
-constexpr std::uint32_t dialogFace = 0xFFD4D0C8;
+bool showsWindows()
+{
+    const std::string_view driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    return driver != "offscreen" && driver != "dummy";
+}
 
-// The client area in pixels, cut to its own size on every write.
-struct Canvas {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
+// The window of one dialog with its renderer and texture.
+struct DialogWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
 
-    void fill(int x, int y, int w, int h, std::uint32_t colour)
+    ~DialogWindow()
     {
-        const int x0 = std::max(x, 0);
-        const int y0 = std::max(y, 0);
-        const int x1 = std::min(x + w, width);
-        const int y1 = std::min(y + h, height);
-        for (int row = y0; row < y1; ++row) {
-            std::fill(pixels.begin() + row * width + x0, pixels.begin() + row * width + x1, colour);
+        if (texture != nullptr) {
+            SDL_DestroyTexture(texture);
         }
-    }
-    void frame(int x, int y, int w, int h, std::uint32_t topLeft, std::uint32_t bottomRight)
-    {
-        fill(x, y, w, 1, topLeft);
-        fill(x, y, 1, h, topLeft);
-        fill(x, y + h - 1, w, 1, bottomRight);
-        fill(x + w - 1, y, 1, h, bottomRight);
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
     }
 };
 
-void drawPicture(Canvas& canvas, const DialogRect& r, const DialogPicture& picture)
+// The window an event is about, 0 for events of no window.
+Uint32 eventWindow(const SDL_Event& event)
 {
-    const int w = std::min(r.width, picture.width);
-    const int h = std::min(r.height, picture.height);
-    for (int row = 0; row < h; ++row) {
-        const int y = r.y + row;
-        if (y < 0 || y >= canvas.height) {
-            continue;
-        }
-        for (int column = 0; column < w; ++column) {
-            const int x = r.x + column;
-            if (x >= 0 && x < canvas.width) {
-                canvas.pixels[static_cast<std::size_t>(y * canvas.width + x)]
-                    = picture.pixels[static_cast<std::size_t>(row * picture.width + column)] | 0xFF000000;
-            }
-        }
+    switch (event.type) {
+    case SDL_WINDOWEVENT: return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    default: return 0;
     }
 }
-
-void drawButton(Canvas& canvas, const DialogControl& control, bool isDefault, bool down, const Font* font)
-{
-    const DialogRect& r = control.rect;
-    canvas.fill(r.x, r.y, r.width, r.height, buttonFace);
-    int x = r.x;
-    int y = r.y;
-    int w = r.width;
-    int h = r.height;
-    if (isDefault) {
-        canvas.frame(x, y, w, h, frameBlack, frameBlack);
-        ++x, ++y, w -= 2, h -= 2;
-    }
-    if (down) {
-        canvas.frame(x, y, w, h, buttonShadow, buttonShadow);
-    } else {
-        canvas.frame(x, y, w, h, buttonLight, buttonDark);
-        canvas.frame(x + 1, y + 1, w - 2, h - 2, buttonFace, buttonShadow);
-    }
-    if (font == nullptr) {
-        return;
-    }
-    const TextSize size = font->measure(control.text);
-    const int shift = down ? 1 : 0;
-    const PixelView view{canvas.pixels.data(), canvas.width, canvas.height, canvas.width};
-    font->draw(view, r.x + (r.width - size.width) / 2 + shift, r.y + (r.height - size.height) / 2 + shift,
-               control.text, frameBlack);
-    // The font writes its pixels with the top byte 0; the window shows them opaque.
-    for (std::uint32_t& pixel : canvas.pixels) {
-        pixel |= 0xFF000000;
-    }
-}
-
-const DialogControl* buttonAt(const DialogSpec& spec, int x, int y)
-{
-    for (const DialogControl& control : spec.controls) {
-        const DialogRect& r = control.rect;
-        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
-            return control.kind == ControlKind::Button ? &control : nullptr;
-        }
-    }
-    return nullptr;
-}
-
-// Video for the length of one call; SDL counts the subsystem's users.
-struct VideoInUse {
-    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    ~VideoInUse()
-    {
-        if (ok) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
-    }
-};
 
 } // namespace
 
+DialogVideo::DialogVideo()
+{
+    // Under a heavy load the X server is now and then not reached at once, and SDL
+    // then takes a driver that shows nothing: a few more tries, when there is a display.
+    const bool display = SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+    for (int attempt = 0; attempt < (display ? 5 : 1); ++attempt) {
+        if (attempt > 0) {
+            SDL_Delay(200);
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            continue;
+        }
+        if (showsWindows()) {
+            ok_ = true;
+            return;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display");
+    }
+}
+
+DialogVideo::~DialogVideo()
+{
+    if (ok_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
 DialogRect SdlDialogWindows::screen()
 {
-    VideoInUse video;
+    const DialogVideo video;
     SDL_DisplayMode mode;
-    if (!video.ok || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+    if (!video.ok() || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
         return DialogRect{0, 0, 640, 480};
     }
     return DialogRect{0, 0, mode.w, mode.h};
@@ -138,107 +102,145 @@ void SdlDialogWindows::frameSize(int& width, int& height)
 
 int SdlDialogWindows::runModal(const DialogSpec& spec)
 {
-    VideoInUse video;
+    const DialogVideo video;
     const std::string title = cp1251ToUtf8(spec.caption);
     const int width = std::max(spec.window.width, 1);
     const int height = std::max(spec.window.height, 1);
-    SDL_Window* window = video.ok ? SDL_CreateWindow(title.c_str(), spec.window.x, spec.window.y, width, height,
-                                                     SDL_WINDOW_SHOWN)
-                                  : nullptr;
-    if (window == nullptr) {
+    // A dialog that draws its own caption bar has no frame from the window manager,
+    // so that it looks and reads the same with any window manager or none.
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP
+                         | (spec.captionBar > 0 ? Uint32{SDL_WINDOW_BORDERLESS} : 0u);
+    DialogWindow dialog;
+    dialog.window = video.ok() ? SDL_CreateWindow(title.c_str(), spec.window.x, spec.window.y, width, height, flags)
+                             : nullptr;
+    if (dialog.window == nullptr) {
         debug_.output("\nDialog window not shown: " + std::string(SDL_GetError()) + "\n");
         return spec.cancelId;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                                   SDL_TEXTUREACCESS_STREAMING, width, height)
-                                               : nullptr;
-    if (texture == nullptr) {
+    const Uint32 windowId = SDL_GetWindowID(dialog.window);
+    dialog.renderer = SDL_CreateRenderer(dialog.window, -1, SDL_RENDERER_SOFTWARE);
+    dialog.texture = dialog.renderer != nullptr ? SDL_CreateTexture(dialog.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                                    SDL_TEXTUREACCESS_STREAMING, width, height)
+                                                : nullptr;
+    if (dialog.texture == nullptr) {
         debug_.output("\nDialog window not drawn: " + std::string(SDL_GetError()) + "\n");
     }
+    const int cursorShown = SDL_ShowCursor(SDL_QUERY);
     SDL_ShowCursor(SDL_ENABLE);
-    FontRequest request;
-    request.faceName = "Verdana";
-    request.height = -11;
-    const std::shared_ptr<Font> font = text_.createFont(request);
+    const std::shared_ptr<Font> font = text_.createFont(dialogFontRequest());
+    const std::shared_ptr<Font> captionFont = spec.captionBar > 0 ? text_.createFont(captionFontRequest()) : nullptr;
+    const std::shared_ptr<Font> symbolFont = text_.createFont(symbolFontRequest());
+    const DialogFonts fonts{font.get(), captionFont.get(), symbolFont.get()};
 
+    DialogState state;
+    state.focusId = firstFocus(spec);
     int pressed = 0;
     const DialogControl* held = nullptr;     // the button the left button went down on
-    bool heldInside = false;
+    bool dragging = false;                    // the caption bar held, moving the window
+    int dragX = 0;                            // the pointer's place on the window while dragging
+    int dragY = 0;
+    bool focusTaken = false;
     bool dirty = true;
     while (pressed == 0) {
-        if (dirty && texture != nullptr) {
-            Canvas canvas{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height),
-                                                                    dialogFace)};
-            // Bottom of the z-order first.
-            for (auto control = spec.controls.rbegin(); control != spec.controls.rend(); ++control) {
-                if (control->kind == ControlKind::Picture) {
-                    if (spec.picture != nullptr) {
-                        drawPicture(canvas, control->rect, *spec.picture);
-                    }
-                } else {
-                    drawButton(canvas, *control, control->id == spec.defaultId,
-                               &*control == held && heldInside, font.get());
-                }
-            }
-            SDL_UpdateTexture(texture, nullptr, canvas.pixels.data(), width * 4);
-            SDL_RenderClear(renderer);
-            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-            SDL_RenderPresent(renderer);
+        if (dirty && dialog.texture != nullptr) {
+            const std::vector<std::uint32_t> pixels = drawDialog(spec, state, fonts);
+            SDL_UpdateTexture(dialog.texture, nullptr, pixels.data(), width * 4);
+            SDL_RenderClear(dialog.renderer);
+            SDL_RenderCopy(dialog.renderer, dialog.texture, nullptr, nullptr);
+            SDL_RenderPresent(dialog.renderer);
             dirty = false;
         }
+        // Polled: SDL's waiting wakes itself through an event sent to the window,
+        // which goes wrong once the window is gone.
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 100) == 0) {
+        if (SDL_PollEvent(&event) == 0) {
+            SDL_Delay(10);
+            continue;
+        }
+        if (event.type == SDL_QUIT) {
+            pressed = spec.cancelId;
+            continue;
+        }
+        // Only this window's events; those of other windows wait no answer.
+        if (eventWindow(event) != windowId) {
             continue;
         }
         switch (event.type) {
-        case SDL_QUIT: pressed = spec.cancelId; break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 pressed = spec.cancelId;
+            } else if (!focusTaken && (event.window.event == SDL_WINDOWEVENT_SHOWN
+                                       || event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+                // Without a window manager nobody else gives the box the keyboard.
+                SDL_RaiseWindow(dialog.window);
+                focusTaken = SDL_SetWindowInputFocus(dialog.window) == 0;
             }
             dirty = true;
             break;
         case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-                pressed = spec.defaultId;
-            } else if (event.key.keysym.sym == SDLK_ESCAPE) {
-                pressed = spec.cancelId;
+            switch (event.key.keysym.sym) {
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_SPACE: pressed = state.focusId != 0 ? state.focusId : spec.defaultId; break;
+            case SDLK_ESCAPE: pressed = spec.cancelId; break;
+            case SDLK_TAB:
+                state.focusId = nextFocus(spec, state.focusId, (event.key.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
+                dirty = true;
+                break;
+            case SDLK_LEFT:
+            case SDLK_UP:
+                state.focusId = nextFocus(spec, state.focusId, -1);
+                dirty = true;
+                break;
+            case SDLK_RIGHT:
+            case SDLK_DOWN:
+                state.focusId = nextFocus(spec, state.focusId, 1);
+                dirty = true;
+                break;
+            default: break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) {
                 held = buttonAt(spec, event.button.x, event.button.y);
-                heldInside = held != nullptr;
+                if (held != nullptr) {
+                    state.focusId = held->id;
+                    state.heldId = held->id;
+                } else if (onCaptionBar(spec, event.button.x, event.button.y)) {
+                    dragging = true;
+                    dragX = event.button.x;
+                    dragY = event.button.y;
+                }
                 dirty = true;
             }
             break;
         case SDL_MOUSEMOTION:
             if (held != nullptr) {
-                const bool inside = buttonAt(spec, event.motion.x, event.motion.y) == held;
-                dirty = dirty || inside != heldInside;
-                heldInside = inside;
+                const int shown = buttonAt(spec, event.motion.x, event.motion.y) == held ? held->id : 0;
+                dirty = dirty || shown != state.heldId;
+                state.heldId = shown;
+            } else if (dragging) {
+                int x = 0;
+                int y = 0;
+                SDL_GetGlobalMouseState(&x, &y);
+                SDL_SetWindowPosition(dialog.window, x - dragX, y - dragY);
             }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && held != nullptr) {
-                if (buttonAt(spec, event.button.x, event.button.y) == held) {
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                if (held != nullptr && buttonAt(spec, event.button.x, event.button.y) == held) {
                     pressed = held->id;
                 }
                 held = nullptr;
+                dragging = false;
+                state.heldId = 0;
                 dirty = true;
             }
             break;
         default: break;
         }
     }
-    if (texture != nullptr) {
-        SDL_DestroyTexture(texture);
-    }
-    if (renderer != nullptr) {
-        SDL_DestroyRenderer(renderer);
-    }
-    SDL_DestroyWindow(window);
+    SDL_ShowCursor(cursorShown);
     return pressed;
 }
 

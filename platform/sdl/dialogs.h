@@ -1,16 +1,23 @@
 #pragma once
 #include "platform/dialogs.h"
+#include "platform/text.h"
 
 namespace plat::real {
 
 class SdlWindow;
+class SdlDialogWindows;
 
-// Message boxes through SDL, over the stage window when they belong to it. Without a
-// display the box goes to standard error and gets the safe answer.
+// Message boxes drawn by the platform (platform/common's dialog drawing) in a
+// dialog window of their own, over the stage window when they belong to it: the
+// texts in the dialog font, so that code page 1251 shows right whatever fonts the
+// X server holds. Without a display the box goes to standard error and gets the
+// safe answer.
 class SdlDialogs final : public Dialogs {
 public:
-    explicit SdlDialogs(SdlWindow& window)
+    SdlDialogs(SdlWindow& window, SdlDialogWindows& windows, TextService& text)
         : window_(window)
+        , windows_(windows)
+        , text_(text)
     {
     }
     Answer messageBox(std::string_view text, std::string_view caption, Buttons buttons, BoxIcon icon,
@@ -18,6 +25,8 @@ public:
 
 private:
     SdlWindow& window_;
+    SdlDialogWindows& windows_;
+    TextService& text_;
 };
 
 } // namespace plat::real

@@ -303,6 +303,9 @@ private:
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
         FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        // Texts are code page 1251: of the faces that stand in for a missing one,
+        // those that hold Cyrillic.
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ru"));
         FcConfigSubstitute(config_, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;

@@ -1,5 +1,7 @@
 #include "platform/real/posix.h"
 
+#include "scoped_env.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -72,12 +74,29 @@ TEST(MonotonicClock, ReadsNonZeroNeverBackwardsAndAdvancesBySleeps)
 
 TEST(StderrDebug, WritesEachPieceAsUtf8)
 {
-    StderrDebug debug;
+    StderrDebug debug(true);
     testing::internal::CaptureStderr();
     debug.output("\n");
     debug.output("Services: \xCA");
     debug.output(std::string_view("\n\0x", 3));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("\nServices: \xD0\x9A\n\0x", 16));
+}
+
+TEST(StderrDebug, WritesOnlyWhenZibDebugAsksForIt)
+{
+    struct Case {
+        const char* value;
+        bool written;
+    };
+    const Case cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}};
+    for (const Case& c : cases) {
+        ScopedEnv variable("ZIB_DEBUG", c.value);
+        StderrDebug debug;
+        testing::internal::CaptureStderr();
+        debug.output("line");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written ? "line" : "")
+            << (c.value != nullptr ? c.value : "unset");
+    }
 }
 
 TEST(StderrDebug, ErrorTextsAreTheCLibrarysAndEmptyForNone)

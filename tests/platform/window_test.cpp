@@ -113,6 +113,7 @@ TEST_F(NoDisplay, WindowCannotBeCreated)
         GTEST_SKIP() << "SDL may reach a display through /dev/dri";
     }
     ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv debugOutput("ZIB_DEBUG", "1");
     Backend backend(1, testArgv);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(window().create("zib", 640, 480));

@@ -31,6 +31,7 @@ if [ "${1:-}" = --case ]; then
     trace=$out/trace.txt
     pid=
     wmPid=
+    runtime=
 
     fail() {
         echo "$name: $*"
@@ -46,6 +47,9 @@ if [ "${1:-}" = --case ]; then
         fi
         if [ -n "$wmPid" ]; then
             kill "$wmPid" 2>/dev/null || true
+        fi
+        if [ -n "$runtime" ]; then
+            rm -rf "$runtime"
         fi
     }
     trap stop EXIT
@@ -97,12 +101,14 @@ if [ "${1:-}" = --case ]; then
         done
     fi
 
-    # Full screen (no ZIB_WINDOWED), and glibc's heap reports into the trace rather than onto a terminal.
-    mkdir -p "$out/runtime"
+    # Full screen (no ZIB_WINDOWED), the debug output and glibc's heap reports into the trace.
+    # A lock scope of this run's own: runs side by side, even of one build tree,
+    # do not take each other for the running copy.
+    runtime=$(mktemp -d)
     (
         cd "$out/install"
         unset ZIB_PLATFORM ZIB_WINDOWED ZIB_SCRIPT
-        export SDL_AUDIODRIVER=dummy ZIB_DRIVES="ZIBTEST=$out/disc" XDG_RUNTIME_DIR="$out/runtime" LIBC_FATAL_STDERR_=1
+        export SDL_AUDIODRIVER=dummy ZIB_DRIVES="ZIBTEST=$out/disc" XDG_RUNTIME_DIR="$runtime" LIBC_FATAL_STDERR_=1 ZIB_DEBUG=1
         # shellcheck disable=SC2086
         exec ${ZIB_TEST_WRAPPER:-} "$program"
     ) 2>"$trace" &
@@ -177,6 +183,10 @@ if [ ${#missing[@]} -ne 0 ]; then
     exit 77
 fi
 
+# Runs of one build tree share the output folder: one at a time.
+mkdir -p "$(dirname "$out")"
+exec 9>"$out.lock"
+flock 9
 rm -rf "$out"
 failed=0
 for entry in "${cases[@]}"; do

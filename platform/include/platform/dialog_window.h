@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/dialogs.h"
+#include "platform/text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,18 +23,21 @@ struct DialogPicture {
     std::vector<std::uint32_t> pixels;
 };
 
-enum class ControlKind { Picture, Button };
+// Text is static text: its lines ("\n" apart) from the top left of its rectangle.
+enum class ControlKind { Picture, Button, Text, Icon };
 
 struct DialogControl {
     int id = 0;             // not 0
     ControlKind kind = ControlKind::Button;
-    std::string text;       // code page 1251; a picture control has none
-    DialogRect rect;        // client coordinates of the dialog
+    std::string text;       // code page 1251; a picture or an icon control has none
+    DialogRect rect;        // client coordinates (the whole window's when the dialog draws its caption bar)
+    BoxIcon icon = BoxIcon::None;   // what an icon control shows
 };
 
 // A captioned dialog window with no system menu: its place on the screen (frame
 // included), its controls from the top of the z-order down, and the buttons that
-// Enter and Escape press.
+// Enter and Escape press. The buttons take the focus in their order (Tab), the
+// default one first; Enter and the space bar press the one that has it.
 struct DialogSpec {
     std::string caption;    // code page 1251
     DialogRect window;
@@ -39,7 +45,14 @@ struct DialogSpec {
     const DialogPicture* picture = nullptr;     // what the picture controls show
     int defaultId = 0;      // Enter
     int cancelId = 0;       // Escape, and closing the window
+    // The height of a caption bar that the dialog draws itself at its top, inside
+    // a frame of its own (the window gets none from the window manager); 0: the
+    // window manager's caption and frame, outside the window.
+    int captionBar = 0;
 };
+
+// The dialog font: what the dialog's texts are measured and drawn in.
+FontRequest dialogFontRequest();
 
 // Modal dialog windows.
 class DialogWindows {

@@ -277,6 +277,18 @@ TEST_F(DatabaseTest, WhereLoadingFindsItsFile)
     }
 }
 
+TEST_F(DatabaseTest, AMissingFileIsNamedAsTheSystemNamesIt)
+{
+    put(local("data/.keep"), "");
+    put(onDisc("Data/.keep"), "");
+    Database* data = Database::open("MailRoomData", "dat");
+    data->setDirectory("data");
+    const std::string onTheDisc = disc.string() + "/setup/game/Data/MailRoomData.dat";
+    EXPECT_EQ(data->tryLoad().message.chars(), "Database MailRoomData: no file data/MailRoomData.dat nor " + onTheDisc);
+    arrange("data/MailRoomData.dat", nullptr, nullptr, false);
+    EXPECT_STREQ(data->tryLoad().message.chars(), "Database MailRoomData: no file data/MailRoomData.dat");
+}
+
 // A malformed key-card file from another player must not stop the game; level data
 // still do.
 TEST_F(DatabaseTest, FilesFromOutsideLoadWithoutAFatalError)

@@ -91,7 +91,7 @@ TEST_F(FileTest, OperationsOnAClosedFileAreFatal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
-        EXPECT_EQ(c.text, std::string("File::") + c.operation + " on keycards\\MailRoom.zib failed!");
+        EXPECT_EQ(c.text, std::string("File::") + c.operation + " on keycards/MailRoom.zib failed!");
     }
 }
 

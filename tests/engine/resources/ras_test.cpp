@@ -136,7 +136,7 @@ TEST_F(RasTest, ArchiveFilesAndTheirTrailingBytes)
             "Ras data\\w.wad: record nodot at 0 has no known type; skipped"},
         {"a name filling its field", wad({longName}), {std::string(36, 'n')}, nullptr, nullptr},
         {"a corrupt record names archive and resource", wad({badRecord}), {},
-            "Resource bg.sp5 in data\\w.wad is corrupt: the data offset 5000 lies outside the record of 134 bytes.",
+            "Resource bg.sp5 in data/w.wad is corrupt: the data offset 5000 lies outside the record of 134 bytes.",
             nullptr},
     };
     for (const Case& c : cases) {

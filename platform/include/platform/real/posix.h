@@ -32,15 +32,20 @@ private:
     Millis base_ = 0;
 };
 
-// Debugger output goes to standard error; error texts are the C library's, in the C locale.
+// Debugger output goes to standard error when it is asked for (a player sees no
+// debugger); error texts are the C library's, in the C locale.
 class StderrDebug final : public Debug {
 public:
+    // Whether ZIB_DEBUG asks for the output: set, and neither empty nor "0".
+    static bool wanted();
+    explicit StderrDebug(bool toTerminal = wanted()) : toTerminal_(toTerminal) {}
     void output(std::string_view text) override;
     std::uint32_t lastError() override { return lastError_; }
     void setLastError(std::uint32_t code) override { lastError_ = code; }
     std::string errorText(std::uint32_t code) override;
 
 private:
+    bool toTerminal_;
     std::uint32_t lastError_ = 0;
 };
 
@@ -69,13 +74,25 @@ private:
     Debug& debug_;
 };
 
-// The lock file and socket names for an instance name: "zib-" and the hex of its bytes.
+// The lock file name for an instance name: "zib-" and the hex of its bytes.
 std::string instanceKey(std::string_view name);
+// The folder of the lock files: $XDG_RUNTIME_DIR when it is the user's own, else
+// "zib" in $XDG_CACHE_HOME (or ~/.cache), else /tmp/zib-<uid>, each made for the
+// user alone and taken only when nobody else can write to it; "" when none is.
+std::string instanceLockFolder();
+// The display session the program runs in, as a file name part: $DISPLAY without
+// its screen number (or $WAYLAND_DISPLAY), other bytes than letters, digits and
+// '-' as '_'; "" without a display.
+std::string displaySession();
+// The lock file of a name: "<folder>/<key>@<session>.lock" ("<key>.lock" without a
+// display); "" without a lock folder.
+std::string instanceLockPath(std::string_view name);
 
-// A name is claimed by an exclusive flock on "zib-<hex>.lock" in $XDG_RUNTIME_DIR (or
-// /tmp), held until the process ends. The holder listens on an abstract Unix socket
-// named after the key and the user; a later copy sends "restore" there and onRestore
-// runs on the listener thread.
+// A name is claimed by an exclusive flock on its lock file, per user and display
+// session, held until the process ends. The holder listens on an abstract Unix
+// socket named after the lock file's path and the user; a later copy sends
+// "restore" there (onRestore runs on the listener thread) and says so in one line
+// on standard error.
 class LockFileInstance final : public SingleInstance {
 public:
     LockFileInstance(Debug& debug, std::function<void()> onRestore);
