@@ -51,6 +51,9 @@ public:
         }
     }
 
+    // Bytes other than blanks and line ends that no topic took, or null.
+    const char* leftover() const { return leftover_; }
+
 private:
     bool readTopic()
     {
@@ -64,6 +67,7 @@ private:
         while (*p_ != '[') {
             const char* end = lineEnd(p_);
             if (*end == 0) {
+                noteLeftover(valueStart);
                 return false;
             }
             p_ = pastLineEnd(end);
@@ -143,9 +147,20 @@ private:
         }
     }
 
+    void noteLeftover(const char* from)
+    {
+        for (const char* q = from; *q != 0; ++q) {
+            if (*q != ' ' && *q != '\t' && *q != '\r' && *q != '\n') {
+                leftover_ = q;
+                return;
+            }
+        }
+    }
+
     const char* p_;
     Kestrum::Node& root_;
     int line_ = 0;      // lines passed
+    const char* leftover_ = nullptr;
 };
 
 void writeEntry(const Kestrum::Node& node, int depth, std::string& out)
@@ -269,6 +284,16 @@ LoadResult Database::tryLoad()
     }
     LoadResult result = tryParse(text.data());
     loaded_ = result.ok();
+    if (key.length() == 0) {
+        const void* zero = std::memchr(text.data(), 0, static_cast<std::size_t>(n));
+        if (zero != nullptr) {
+            result.damage.format("%s holds a zero byte at offset %d", source.chars(),
+                                 static_cast<int>(static_cast<const char*>(zero) - text.data()));
+        }
+    }
+    if (result.ok() && result.intact() && root_->firstChild == nullptr) {
+        result.damage.format("%s reads as no topic", source.chars());
+    }
     return result;
 }
 
@@ -334,8 +359,13 @@ LoadResult Database::tryParse(const char* text)
 {
     root_->clear();
     LoadResult result;
+    const char* start = text != nullptr ? text : "";
     try {
-        Parser(text != nullptr ? text : "", *root_).run();
+        Parser parser(start, *root_);
+        parser.run();
+        if (parser.leftover() != nullptr) {
+            result.damage.format("text no topic holds from byte %d on", static_cast<int>(parser.leftover() - start));
+        }
     } catch (const SyntaxError& error) {
         root_->clear();
         result.status = LoadStatus::syntaxError;

@@ -13,7 +13,12 @@ struct LoadResult {
     LoadStatus status = LoadStatus::loaded;
     int line = 0;               // the 1-based line of a syntax error
     Kestrum::String message;    // what went wrong, "" after success
+    // After a load: how the bytes differ from what was read ("" when every byte
+    // was read): a zero byte in the text, text left over after the last topic
+    // that no header starts, or a file of bytes that reads as nothing.
+    Kestrum::String damage;
     bool ok() const { return status == LoadStatus::loaded; }
+    bool intact() const { return damage.length() == 0; }
 };
 
 // A text database: topics in square brackets, each with tab-indented entries of

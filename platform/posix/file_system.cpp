@@ -4,12 +4,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 namespace plat {
@@ -57,6 +62,63 @@ bool syncFolder(const std::string& folder)
     return ok;
 }
 
+// The process id in a temporary file name of a replacement, ".zib-PID-N.tmp";
+// 0 for any other name.
+pid_t temporaryOwner(std::string_view name)
+{
+    constexpr std::string_view prefix = ".zib-";
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix
+        || name.substr(name.size() - suffix.size()) != suffix) {
+        return 0;
+    }
+    const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == middle.size()) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+        if (i != dash && (middle[i] < '0' || middle[i] > '9')) {
+            return 0;
+        }
+    }
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(middle.data(), middle.data() + dash, pid);
+    return error == std::errc() && end == middle.data() + dash ? pid : 0;
+}
+
+// Removes the temporary files that replacements of processes now gone left in
+// the folder (a process killed before its rename). Files of a live process, and
+// anything that is not a plain file, stay.
+void removeStaleTemporaries(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        ::close(fd);
+        return;
+    }
+    const pid_t self = ::getpid();
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+        const pid_t owner = temporaryOwner(entry->d_name);
+        if (owner <= 0 || owner == self || ::kill(owner, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    for (const std::string& name : stale) {
+        ::unlinkat(fd, name.c_str(), 0);
+    }
+    ::closedir(listing);
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
     explicit PosixFileSystem(WriteFaults* faults) : faults_(faults) {}
@@ -89,6 +151,7 @@ public:
             return nullptr;
         }
         const std::string folder = folderOf(path);
+        sweepOnce(folder);
         std::string temporary;
         int fd = -1;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -457,8 +520,22 @@ private:
         return syncFolder(folderOf(stream.target));
     }
 
+    // The first replacement in a folder clears what killed processes left there.
+    void sweepOnce(const std::string& folder)
+    {
+        char* resolved = ::realpath(folder.c_str(), nullptr);
+        const std::string key = resolved != nullptr ? resolved : folder;
+        std::free(resolved);
+        const std::lock_guard<std::mutex> lock(sweptLock_);
+        if (swept_.insert(key).second) {
+            removeStaleTemporaries(folder);
+        }
+    }
+
     WriteFaults* faults_;
     std::atomic<unsigned> nextTemporary_{0};
+    std::mutex sweptLock_;
+    std::set<std::string> swept_;   // folders already cleared of stale temporary files
 };
 
 } // namespace

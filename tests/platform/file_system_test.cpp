@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -119,6 +121,65 @@ TEST_F(FileSystemTest, AFaultLeavesTheTargetAsItWas)
         EXPECT_EQ(read(at("card.zib")), "old");
         EXPECT_EQ(names().size(), c.filesLeft);
     }
+}
+
+TEST_F(FileSystemTest, TheFirstReplacementInAFolderRemovesTheTemporaryFilesOfProcessesGone)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const fs::path outside = folder / "outside";
+    fs::create_directory(outside);
+    put((outside / "kept.dat").string(), "canary");
+    fs::create_directory(folder / "inst");
+    const auto inInst = [&](const std::string& name) { return (folder / "inst" / name).string(); };
+    const std::vector<std::string> stale = {".zib-" + dead + "-0.tmp", ".zib-" + dead + "-17.tmp"};
+    const std::vector<std::string> kept = {
+        ".zib-" + self + "-5.tmp",      // this process's own
+        ".zib-1-2.tmp",                 // a process that is there
+        ".zib-" + dead + "-x.tmp",      // not the pattern
+        ".zib-" + dead + "-3.tmp.bak",
+        "zib-" + dead + "-3.tmp",
+        ".zib--3.tmp",
+        "grumkins.dat",
+    };
+    for (const std::string& name : stale) {
+        put(inInst(name), "left by a kill");
+    }
+    for (const std::string& name : kept) {
+        put(inInst(name), "stays");
+    }
+    const std::string link = ".zib-" + dead + "-4.tmp";   // a link, never followed nor removed
+    fs::create_symlink(outside / "kept.dat", folder / "inst" / link);
+    fs::create_directory(folder / "inst" / (".zib-" + dead + "-5.tmp"));
+
+    plat::FileStream* writer = files.openReplace(inInst("grumkins.dat"));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(files.write(writer, "new", 3), 3u);
+    EXPECT_TRUE(files.close(writer));
+
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(fs::exists(inInst(name))) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(inInst(name))) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "inst" / link));
+    EXPECT_TRUE(fs::is_directory(folder / "inst" / (".zib-" + dead + "-5.tmp")));
+    EXPECT_EQ(read((outside / "kept.dat").string()), "canary");
+    EXPECT_EQ(read(inInst("grumkins.dat")), "new");
+
+    // Once per folder: a file left later waits for the next run.
+    put(inInst(stale[0]), "left later");
+    writer = files.openReplace(inInst("grumkins.dat"));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_TRUE(files.close(writer));
+    EXPECT_TRUE(fs::exists(inInst(stale[0])));
 }
 
 TEST_F(FileSystemTest, FailuresRecordTheSystemError)

@@ -47,7 +47,8 @@ public:
     // A new file that replaces path when closed: the bytes go to a temporary file in
     // the same folder, which close flushes to disk and renames over path, then it
     // flushes the folder. Until then path keeps its old bytes. The new file takes the
-    // old one's permissions, writable by its owner.
+    // old one's permissions, writable by its owner. The first replacement in a folder
+    // removes the temporary files there of processes that are gone.
     virtual FileStream* openReplace(const std::string& path) = 0;
     // Bytes read or written; fewer on an error or at the end of the file.
     virtual std::size_t read(FileStream* stream, void* buffer, std::size_t n) = 0;
