@@ -248,6 +248,14 @@ bool Database::load()
     return result.ok();
 }
 
+void Database::loadRequired()
+{
+    const LoadResult result = tryLoad();
+    if (!result.ok()) {
+        fatal("%s", result.message.chars());
+    }
+}
+
 LoadResult Database::tryLoad()
 {
     clear();
@@ -260,8 +268,9 @@ LoadResult Database::tryLoad()
         n = fileSize(source.chars());
     }
     if (n == 0) {
+        // Named as the game asks for it; a file of no bytes counts as none.
         LoadResult result = failed(LoadStatus::missing);
-        result.message.format("Database %s: no file %s", name(), source.chars());
+        result.message.format("Database %s: no file %s", name(), path_.chars());
         return result;
     }
     if (n > maxWholeFileSize) {

@@ -44,6 +44,10 @@ public:
     // Reads the file, from the disc root when it is missing or empty here; a syntax
     // error stops the program. For level data that come with the game.
     bool load();
+    // The same for files the game cannot go without (the activities' level data):
+    // a missing, empty, unreadable or too large file stops the program too, with
+    // the reason naming the file.
+    void loadRequired();
     // The same for files from outside (key-card files, player records): a syntax
     // error is reported in the result. A failed load leaves the database empty.
     LoadResult tryLoad();

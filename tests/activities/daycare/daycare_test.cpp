@@ -317,4 +317,12 @@ TEST_F(DayCareRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database DayCareData error line 3: over nested");
 }
 
+TEST_F(DayCareRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    atLevel(1, 1);
+    std::filesystem::remove(root / "DayCareData.dat");
+    stage.startScene = "DayCare";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DayCareData: no file DayCareData.dat");
+}
+
 } // namespace

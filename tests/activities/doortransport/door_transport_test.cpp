@@ -460,4 +460,12 @@ TEST_F(DoorTransportRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database DoorTransportData error line 3: over nested");
 }
 
+TEST_F(DoorTransportRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    atLevel(1, 1);
+    std::filesystem::remove(root / "DoorTransportData.dat");
+    stage.startScene = "DoorTransport";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DoorTransportData: no file DoorTransportData.dat");
+}
+
 } // namespace

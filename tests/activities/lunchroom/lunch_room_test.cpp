@@ -396,4 +396,12 @@ TEST_F(LunchRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database LunchRoomData error line 3: over nested");
 }
 
+TEST_F(LunchRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    writeRecords(1, 1);
+    std::filesystem::remove(root / "LunchRoomData.dat");
+    stage.startScene = "LunchRoom";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database LunchRoomData: no file LunchRoomData.dat");
+}
+
 } // namespace

@@ -421,4 +421,12 @@ TEST_F(MailRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database mailroomdata error line 3: over nested");
 }
 
+TEST_F(MailRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    
+    std::filesystem::remove(root / "mailroomdata.dat");
+    stage.startScene = "MailRoom";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database mailroomdata: no file mailroomdata.dat");
+}
+
 } // namespace

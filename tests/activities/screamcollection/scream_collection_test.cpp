@@ -768,4 +768,12 @@ TEST_F(ScreamCollectionRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database ScreamCollectionData error line 3: over nested");
 }
 
+TEST_F(ScreamCollectionRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    writeRecords(1, 1);
+    std::filesystem::remove(root / "ScreamCollectionData.dat");
+    stage.startScene = "ScreamCollection";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database ScreamCollectionData: no file ScreamCollectionData.dat");
+}
+
 } // namespace

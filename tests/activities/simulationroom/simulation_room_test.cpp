@@ -566,4 +566,12 @@ TEST_F(SimulationRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database SimulationRoomData error line 3: over nested");
 }
 
+TEST_F(SimulationRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    writeRecords(1, 1);
+    std::filesystem::remove(root / "SimulationRoomData.dat");
+    stage.startScene = "SimulationRoom";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database SimulationRoomData: no file SimulationRoomData.dat");
+}
+
 } // namespace
