@@ -270,12 +270,13 @@ LoadResult Database::tryLoad()
     if (n == 0) {
         // Named as the game asks for it; a file of no bytes counts as none.
         LoadResult result = failed(LoadStatus::missing);
-        result.message.format("Database %s: no file %s", name(), path_.chars());
+        result.message.format("Database %s: no file %s", name(), translatePath(path_.chars()).c_str());
         return result;
     }
     if (n > maxWholeFileSize) {
         LoadResult result = failed(LoadStatus::tooLarge);
-        result.message.format("Database %s: %s is larger than %d bytes", name(), source.chars(), maxWholeFileSize);
+        result.message.format("Database %s: %s is larger than %d bytes", name(), translatePath(source.chars()).c_str(),
+                              maxWholeFileSize);
         debugPrint("%s", result.message.chars());
         return result;
     }
@@ -283,7 +284,7 @@ LoadResult Database::tryLoad()
     std::vector<char> text(static_cast<std::size_t>(n) + 1, 0);
     if (!readWholeFile(source.chars(), text.data(), n, false)) {
         LoadResult result = failed(LoadStatus::unreadable);
-        result.message.format("Database %s: cannot read %s", name(), source.chars());
+        result.message.format("Database %s: cannot read %s", name(), translatePath(source.chars()).c_str());
         return result;
     }
     if (key.length() > 0) {
@@ -296,12 +297,12 @@ LoadResult Database::tryLoad()
     if (key.length() == 0) {
         const void* zero = std::memchr(text.data(), 0, static_cast<std::size_t>(n));
         if (zero != nullptr) {
-            result.damage.format("%s holds a zero byte at offset %d", source.chars(),
+            result.damage.format("%s holds a zero byte at offset %d", translatePath(source.chars()).c_str(),
                                  static_cast<int>(static_cast<const char*>(zero) - text.data()));
         }
     }
     if (result.ok() && result.intact() && root_->firstChild == nullptr) {
-        result.damage.format("%s reads as no topic", source.chars());
+        result.damage.format("%s reads as no topic", translatePath(source.chars()).c_str());
     }
     return result;
 }

@@ -263,6 +263,7 @@ public:
     {
         FileStatus result;
         struct stat st {};
+        result.link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
         if (::stat(path.c_str(), &st) != 0) {
             recordError(errno);
             return result;

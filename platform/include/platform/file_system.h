@@ -18,6 +18,7 @@ struct FileStatus {
     bool directory = false;
     std::int64_t size = 0;          // bytes, for a file
     std::int64_t changed = 0;       // last change, in nanoseconds; for folders: of their entries
+    bool link = false;              // the path itself is a symbolic link (the rest is of its target)
 };
 
 // An entry of a folder as it is on disk: a symbolic link is a link, whatever it points to.
