@@ -24,10 +24,11 @@ bool leadingNumber(const char* text, long long& number)
     }
     long long value = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > limit) {
+        const int digit = *p - '0';
+        if (value > (limit - digit) / 10) {
             return false;
         }
+        value = value * 10 + digit;
     }
     number = negative ? -value : value;
     return true;
