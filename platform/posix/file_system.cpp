@@ -119,8 +119,106 @@ void removeStaleTemporaries(const std::string& folder)
     ::closedir(listing);
 }
 
+// The entries of the open folder fd matching pattern, judged as they are on disk.
+bool listMatching(int fd, std::string_view pattern, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    const int listed = ::dup(fd);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (listing == nullptr) {
+        recordError(errno);
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return false;
+    }
+    ::rewinddir(listing);
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || !wildcardMatch(pattern, name)) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            errno = 0;
+            continue;
+        }
+        entries.push_back(FolderEntry{std::string(name), S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)});
+        errno = 0;
+    }
+    const int code = errno;
+    ::closedir(listing);
+    if (code != 0) {
+        recordError(code);
+        return false;
+    }
+    return true;
+}
+
+// One name inside a folder: no separator, not "." or "..".
+bool singleName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
+        && name.find('\0') == std::string_view::npos;
+}
+
+class PosixOpenFolder final : public OpenFolder {
+public:
+    explicit PosixOpenFolder(int fd) : fd_(fd) {}
+    ~PosixOpenFolder() override { ::close(fd_); }
+    PosixOpenFolder(const PosixOpenFolder&) = delete;
+    PosixOpenFolder& operator=(const PosixOpenFolder&) = delete;
+
+    bool findEntries(std::string_view pattern, std::vector<FolderEntry>& entries) override
+    {
+        return listMatching(fd_, pattern, entries);
+    }
+
+    std::unique_ptr<OpenFolder> openFolder(std::string_view name) override
+    {
+        if (!singleName(name)) {
+            recordError(EINVAL);
+            return nullptr;
+        }
+        const int fd = ::openat(fd_, std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            recordError(errno);
+            return nullptr;
+        }
+        return std::make_unique<PosixOpenFolder>(fd);
+    }
+
+    bool removeFile(std::string_view name) override { return remove(name, 0); }
+    bool removeDirectory(std::string_view name) override { return remove(name, AT_REMOVEDIR); }
+
+private:
+    bool remove(std::string_view name, int flags)
+    {
+        // unlinkat never follows a link in the name; with AT_REMOVEDIR a link fails.
+        if (!singleName(name) || ::unlinkat(fd_, std::string(name).c_str(), flags) != 0) {
+            recordError(singleName(name) ? errno : EINVAL);
+            return false;
+        }
+        ::fsync(fd_);
+        return true;
+    }
+
+    int fd_;
+};
+
 class PosixFileSystem final : public FileSystem {
 public:
+    std::unique_ptr<OpenFolder> openFolder(const std::string& path) override
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            recordError(errno);
+            return nullptr;
+        }
+        return std::make_unique<PosixOpenFolder>(fd);
+    }
+
     explicit PosixFileSystem(WriteFaults* faults) : faults_(faults) {}
 
     FileStream* openRead(const std::string& path) override
@@ -317,34 +415,9 @@ public:
             recordError(errno);
             return false;
         }
-        DIR* listing = ::fdopendir(fd);
-        if (listing == nullptr) {
-            recordError(errno);
-            ::close(fd);
-            return false;
-        }
-        errno = 0;
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == ".." || !wildcardMatch(pattern, name)) {
-                continue;
-            }
-            // The kind of the entry itself, relative to the open folder.
-            struct stat st {};
-            if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                errno = 0;
-                continue;
-            }
-            entries.push_back(FolderEntry{std::string(name), S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)});
-            errno = 0;
-        }
-        const int code = errno;
-        ::closedir(listing);
-        if (code != 0) {
-            recordError(code);
-            return false;
-        }
-        return true;
+        const bool listed = listMatching(fd, pattern, entries);
+        ::close(fd);
+        return listed;
     }
 
     bool removeFile(const std::string& path) override

@@ -37,11 +37,31 @@ struct WriteFaults {
     bool stopBeforeRename = false;
 };
 
+// A folder held open: what is listed, opened and removed through it is looked up
+// by one name inside it, so every entry reached lies in the folder that was opened,
+// whatever is renamed or linked on the way. Failures record errno.
+class OpenFolder {
+public:
+    virtual ~OpenFolder() = default;
+    // The entries whose names match a wildcard pattern, as FileSystem::findEntries.
+    virtual bool findEntries(std::string_view pattern, std::vector<FolderEntry>& entries) = 0;
+    // The folder of that name inside; null for a link, a file or a missing name.
+    virtual std::unique_ptr<OpenFolder> openFolder(std::string_view name) = 0;
+    // Removes a file or a symbolic link itself by name; false for a folder.
+    virtual bool removeFile(std::string_view name) = 0;
+    // Removes an empty folder by name; false when it holds entries or is a link.
+    virtual bool removeDirectory(std::string_view name) = 0;
+};
+
 // Files and folders by Linux path (byte strings, never converted). Every failure
 // records errno through Debug::setLastError.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
+
+    // The folder the path leads to (links on the way followed), held open; null
+    // when it is no folder.
+    virtual std::unique_ptr<OpenFolder> openFolder(const std::string& path) = 0;
 
     // A file for binary reading; null when it cannot be opened or is a folder.
     virtual FileStream* openRead(const std::string& path) = 0;
