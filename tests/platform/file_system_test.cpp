@@ -250,4 +250,60 @@ TEST_F(FileSystemTest, SeekFromEachOrigin)
     files.close(stream);
 }
 
+TEST(MemoryFileSystem, KeepsFilesAndFoldersAsTheDiskWouldWithoutTouchingIt)
+{
+    plat::headless::Backend backend(plat::headless::Backend::Files::memory);
+    plat::FileSystem* files = &plat::files();
+    EXPECT_EQ(files->workingDirectory(), "/memory");
+    const auto put = [&](const std::string& path, const std::string& bytes) {
+        plat::FileStream* out = files->openReplace(path);
+        if (out == nullptr) {
+            return false;
+        }
+        files->write(out, bytes.data(), bytes.size());
+        return files->close(out);
+    };
+    const auto get = [&](const std::string& path) {
+        plat::FileStream* in = files->openRead(path);
+        if (in == nullptr) {
+            return std::string("(cannot open)");
+        }
+        std::string bytes(static_cast<std::size_t>(files->size(in)), '\0');
+        bytes.resize(files->read(in, bytes.data(), bytes.size()));
+        files->close(in);
+        return bytes;
+    };
+    EXPECT_TRUE(put("grumkins.dat", "old"));
+    EXPECT_EQ(get("/memory/grumkins.dat"), "old");
+    EXPECT_FALSE(put("keycards/a.zib", "x")) << "no folder yet";
+    EXPECT_TRUE(files->makeDirectory("keycards"));
+    EXPECT_FALSE(files->makeDirectory("./keycards"));
+    EXPECT_TRUE(put("keycards/a.zib", "card"));
+    const std::int64_t before = files->status("keycards").changed;
+    EXPECT_TRUE(files->moveFile("grumkins.dat", "keycards/b.zib"));
+    EXPECT_FALSE(files->moveFile("keycards/a.zib", "keycards/b.zib")) << "never replaces";
+    EXPECT_GT(files->status("keycards").changed, before);
+    std::vector<std::string> names;
+    EXPECT_TRUE(files->listDirectory("keycards", names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.zib", "b.zib"}));
+    EXPECT_EQ(get("keycards/../keycards/b.zib"), "old");
+    EXPECT_FALSE(files->status("grumkins.dat").exists);
+    EXPECT_EQ(files->openRead("keycards"), nullptr);
+    EXPECT_FALSE(files->removeDirectory("keycards")) << "not empty";
+
+    const std::unique_ptr<plat::OpenFolder> folder = files->openFolder("/memory");
+    ASSERT_NE(folder, nullptr);
+    const std::unique_ptr<plat::OpenFolder> cards = folder->openFolder("keycards");
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(folder->openFolder(".."), nullptr);
+    std::vector<plat::FolderEntry> found;
+    EXPECT_TRUE(cards->findEntries("A.*", found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(cards->removeFile("a.zib"));
+    EXPECT_TRUE(cards->removeFile("b.zib"));
+    EXPECT_TRUE(folder->removeDirectory("keycards"));
+    EXPECT_FALSE(files->status("keycards").exists);
+}
+
 } // namespace

@@ -110,7 +110,11 @@ public:
 // either case; "*.*" matches every name, with or without a dot.
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 
-// The one implementation, on POSIX calls. With faults, writes meet them.
+// The implementation on POSIX calls. With faults, writes meet them.
 std::unique_ptr<FileSystem> makePosixFileSystem(WriteFaults* faults = nullptr);
+// Files and folders in memory only, for runs that must not touch the disk (the fuzz
+// targets): the working folder is "/memory", replacements go in place at once when
+// closed, and there are no links, permissions or faults.
+std::unique_ptr<FileSystem> makeMemoryFileSystem();
 
 } // namespace plat
