@@ -57,9 +57,19 @@ void game(const std::string& commandLine)
     stage.startScene = "Garden";
 }
 
+// A picture of one pixel (24-bit BMP), so that the dialog reads it instead of
+// painting its built-in one at every run.
+constexpr unsigned char onePixel[] = {
+    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                             // file header
+    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,   // info header
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x20, 0x40, 0x60, 0};                                                       // the pixel, padded
+
 void launcher(const std::string& link)
 {
     plat::headless::Backend& backend = FuzzFiles::backend();
+    static const bool picture = (FuzzFiles::put(launcherPictureFile, onePixel, sizeof onePixel), true);
+    (void)picture;
     backend.arguments = {link};
     CLauncherDlg dialog;
     dialog.OnInitDialog();

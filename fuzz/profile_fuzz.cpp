@@ -3,6 +3,7 @@
 // every question the scenes ask, and what it writes after a sign-in, a level, an
 // imported card and a sign-out reads back. Files are kept in memory.
 #include "engine/files/database.h"
+#include "engine/files/file.h"
 #include "fuzz/memory_files.h"
 #include "game/activity_tables.h"
 #include "game/player_profile.h"

@@ -258,6 +258,9 @@ public:
     // folder, empty and "." components dropped, ".." going up (never above "/").
     static std::string absolute(const std::string& path)
     {
+        if (isPlain(path)) {
+            return path;
+        }
         std::vector<std::string_view> parts;
         const std::string joined = !path.empty() && path.front() == '/' ? path : home + "/" + path;
         std::size_t start = 0;
@@ -279,6 +282,28 @@ public:
             result += part;
         }
         return result.empty() ? "/" : result;
+    }
+
+    // An absolute path already in its shortest form: no empty, "." or ".." component.
+    static bool isPlain(const std::string& path)
+    {
+        if (path.empty() || path.front() != '/') {
+            return false;
+        }
+        if (path.size() == 1) {
+            return true;
+        }
+        std::size_t start = 1;
+        while (start <= path.size()) {
+            const std::size_t end = std::min(path.find('/', start), path.size());
+            const std::size_t length = end - start;
+            if (length == 0 || (length == 1 && path[start] == '.')
+                || (length == 2 && path[start] == '.' && path[start + 1] == '.')) {
+                return false;
+            }
+            start = end + 1;
+        }
+        return true;
     }
 
     static std::string parentOf(const std::string& full)
