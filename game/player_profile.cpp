@@ -48,6 +48,22 @@ Node* childNamed(Node* parent, const char* name)
     return nullptr;
 }
 
+// Deletes, at every depth, the entries without name or value (lines of blanks in a
+// damaged file): the file cannot hold them, and what follows them would read as
+// something else. The damaged file's copy keeps them.
+void removeNameless(Node* parent)
+{
+    for (Node* child = parent->firstChild; child != nullptr;) {
+        Node* next = child->next;
+        if (child->name()[0] == 0 && (child->payload == nullptr || child->payload->value().length() == 0)) {
+            delete child;
+        } else {
+            removeNameless(child);
+        }
+        child = next;
+    }
+}
+
 // Deletes every child of that name.
 void removeChildren(Node* parent, const char* name)
 {
@@ -161,6 +177,7 @@ void PlayerProfile::readFile()
     Ombrel::debugPrint("PlayerProfile: %s",
                        loadResult_.ok() ? loadResult_.damage.chars() : loadResult_.message.chars());
     // Only a damaged file here is at stake; saves never replace the disc's copy.
+    removeNameless(database->topic(nullptr));
     const Kestrum::String path(database->path(nullptr, database->name(), "dat"));
     if (Ombrel::fileSize(path.chars()) > 0) {
         damagedOnDisk_ = true;

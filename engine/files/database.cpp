@@ -53,6 +53,8 @@ public:
 
     // Bytes other than blanks and line ends that no topic took, or null.
     const char* leftover() const { return leftover_; }
+    // The first line that gave an entry without a name or value, 0 for none.
+    int namelessLine() const { return namelessLine_; }
 
 private:
     bool readTopic()
@@ -138,6 +140,11 @@ private:
             const Kestrum::String name = bytes(q, equals != nullptr ? equals : end);
             Kestrum::Node* entry = target->addNamedChild(nullptr, name.chars());
             entry->flag = flagged ? 1 : 0;
+            // A line of blanks is an entry without name or value, which is written back
+            // as an empty line: the file would read otherwise.
+            if (equals == nullptr && entry->name()[0] == 0 && namelessLine_ == 0) {
+                namelessLine_ = line_ + 1;
+            }
             if (equals != nullptr) {
                 entry->value() = bytes(equals + 1, end);
             }
@@ -161,6 +168,7 @@ private:
     Kestrum::Node& root_;
     int line_ = 0;      // lines passed
     const char* leftover_ = nullptr;
+    int namelessLine_ = 0;
 };
 
 void writeEntry(const Kestrum::Node& node, int depth, std::string& out)
@@ -375,6 +383,8 @@ LoadResult Database::tryParse(const char* text)
         parser.run();
         if (parser.leftover() != nullptr) {
             result.damage.format("text no topic holds from byte %d on", static_cast<int>(parser.leftover() - start));
+        } else if (parser.namelessLine() != 0) {
+            result.damage.format("an entry without a name at line %d", parser.namelessLine());
         }
     } catch (const SyntaxError& error) {
         root_->clear();
