@@ -178,6 +178,13 @@ void PlayerProfile::readFile()
                        loadResult_.ok() ? loadResult_.damage.chars() : loadResult_.message.chars());
     // Only a damaged file here is at stake; saves never replace the disc's copy.
     removeNameless(database->topic(nullptr));
+    // Text before a topic's header is no record; written back trimmed it could read
+    // as headers and entries of its own.
+    for (Node* topic = database->topic(nullptr)->firstChild; topic != nullptr; topic = topic->next) {
+        if (topic->payload != nullptr) {
+            topic->payload->value().clear();
+        }
+    }
     const Kestrum::String path(database->path(nullptr, database->name(), "dat"));
     if (Ombrel::fileSize(path.chars()) > 0) {
         damagedOnDisk_ = true;

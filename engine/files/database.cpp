@@ -53,6 +53,9 @@ public:
 
     // Bytes other than blanks and line ends that no topic took, or null.
     const char* leftover() const { return leftover_; }
+    // The first text before a header (a topic's value, which is written back
+    // trimmed and may then read as something else), or null.
+    const char* stray() const { return stray_; }
     // The first line that gave an entry without a name or value, 0 for none.
     int namelessLine() const { return namelessLine_; }
 
@@ -76,6 +79,9 @@ private:
             ++valueLines;
         }
         const Kestrum::String value = bytes(valueStart, p_);
+        if (stray_ == nullptr) {
+            stray_ = firstNonBlank(valueStart, p_);
+        }
         line_ += valueLines;
 
         const char* end = lineEnd(p_);
@@ -154,20 +160,24 @@ private:
         }
     }
 
-    void noteLeftover(const char* from)
+    // The first byte from from (up to to, or to the end) other than blanks and line ends.
+    static const char* firstNonBlank(const char* from, const char* to = nullptr)
     {
-        for (const char* q = from; *q != 0; ++q) {
+        for (const char* q = from; *q != 0 && q != to; ++q) {
             if (*q != ' ' && *q != '\t' && *q != '\r' && *q != '\n') {
-                leftover_ = q;
-                return;
+                return q;
             }
         }
+        return nullptr;
     }
+
+    void noteLeftover(const char* from) { leftover_ = firstNonBlank(from); }
 
     const char* p_;
     Kestrum::Node& root_;
     int line_ = 0;      // lines passed
     const char* leftover_ = nullptr;
+    const char* stray_ = nullptr;
     int namelessLine_ = 0;
 };
 
@@ -383,6 +393,8 @@ LoadResult Database::tryParse(const char* text)
         parser.run();
         if (parser.leftover() != nullptr) {
             result.damage.format("text no topic holds from byte %d on", static_cast<int>(parser.leftover() - start));
+        } else if (parser.stray() != nullptr) {
+            result.damage.format("text before a topic at byte %d", static_cast<int>(parser.stray() - start));
         } else if (parser.namelessLine() != 0) {
             result.damage.format("an entry without a name at line %d", parser.namelessLine());
         }

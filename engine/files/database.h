@@ -15,7 +15,8 @@ struct LoadResult {
     Kestrum::String message;    // what went wrong, "" after success
     // After a load: how the bytes differ from what was read ("" when every byte
     // was read): a zero byte in the text, text left over after the last topic
-    // that no header starts, a line of blanks among entries (an entry without a
+    // that no header starts, text before a topic's header (its value, which is
+    // written back trimmed), a line of blanks among entries (an entry without a
     // name, which no file can hold), or a file of bytes that reads as nothing.
     Kestrum::String damage;
     bool ok() const { return status == LoadStatus::loaded; }

@@ -677,6 +677,7 @@ TEST_F(PlayerProfileTest, AFileReadOnlyInPartIsKeptAsideAndWhatWasReadIsPlayed)
         {"a topic whose [ is damaged", tupp + "x" + gaddle.substr(1), "text no topic holds", "Tupp", 2},
         {"binary garbage", "\x01\x02\xFF\xFEGRUMKINS\x7F\r\n\x10 garbage", "text no topic holds", "", 0},
         {"only blank lines", "\r\n\r\n  \r\n", "grumkins.dat reads as no topic", "", 0},
+        {"text before a topic", "\v[Tupp]\r\n" + tupp, "text before a topic at byte 0", "Tupp", 2},
         {"a line of blanks among the entries", tupp.substr(0, tupp.size() - 2) + " \f\r\n[Gaddle\r\n\r\n",
          "an entry without a name at line", "Tupp", 2},
     };
