@@ -55,9 +55,15 @@ fuzz_one() {
     local work="$dir/runs/$name" seeds="$PWD/fuzz/corpus/$name"
     mkdir -p "$dir/corpus/$name" "$work"
     rm -f "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*
+    # Inputs of the lengths the game meets; the movie player within a memory bound.
+    local extra=(-max_len=4096)
+    case $name in
+    movie) extra=(-rss_limit_mb=1024 -malloc_limit_mb=256) ;;
+    ras|wv6|bitmap) extra=() ;;
+    esac
     local start=$SECONDS status=0
     (cd "$work" && exec "$dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$work/" "$dir/corpus/$name" "$seeds") >"$work/log" 2>&1 || status=$?
+        "${extra[@]}" -artifact_prefix="$work/" "$dir/corpus/$name" "$seeds") >"$work/log" 2>&1 || status=$?
     echo "$status $((SECONDS - start))" >"$work/result"
 }
 
@@ -84,7 +90,7 @@ fuzz_targets() {
         running=$((running + 1))
     done
     wait
-    local failed=0 work status elapsed runs added edges corpus crashes
+    local failed=0 work status elapsed runs rate added edges corpus crashes
     for name in "${names[@]}"; do
         work="$dir/runs/$name"
         read -r status elapsed <"$work/result"
@@ -96,8 +102,9 @@ fuzz_targets() {
         if [ "$status" -ne 0 ] && [ "$crashes" -eq 0 ]; then
             crashes=1    # ended badly without leaving an input
         fi
-        printf 'fuzz %-10s %10s executions in %4s s, %5s new coverage units (%s edges), corpus %s, %s crashes\n' \
-            "$name" "${runs:-?}" "$elapsed" "${added:-?}" "${edges:-?}" "$corpus" "$crashes"
+        rate=$(( ${runs:-0} / (elapsed > 0 ? elapsed : 1) ))
+        printf 'fuzz %-12s %10s executions in %4s s (%7s/s), %5s new coverage units (%s edges), corpus %s, %s crashes\n' \
+            "$name" "${runs:-?}" "$elapsed" "$rate" "${added:-?}" "${edges:-?}" "$corpus" "$crashes"
         if [ "$crashes" -ne 0 ]; then
             tail -n 40 "$work/log"
             echo "fuzz $name: the log and the crashing input are in $work"

@@ -1,10 +1,10 @@
 // The database reader on arbitrary bytes: it reads them or reports a syntax error,
 // never crashes or reads outside the text; what it read writes and reads again.
 // The same bytes as a file are loaded as they are and, with a key, deciphered
-// first (any length, not only whole blocks).
+// first (any length, not only whole blocks). Files are kept in memory.
 #include "engine/files/database.h"
 
-#include <platform/headless/backend.h>
+#include "fuzz/memory_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static plat::headless::Backend backend;
+    plat::headless::Backend& backend = FuzzFiles::backend();
     static Ombrel::Database* const database = Ombrel::Database::open("Fuzz", "dat");
     static Ombrel::Database* const fromFile = Ombrel::Database::open("FuzzFile", "dat");
     backend.debugOutput.clear();
@@ -29,13 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
     }
 
-    std::FILE* out = std::fopen("FuzzFile.dat", "wb");
-    if (out == nullptr) {
-        std::perror("FuzzFile.dat");
-        std::abort();
-    }
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    FuzzFiles::put("FuzzFile.dat", data, size);
     for (const char* key : {"", "fuzzkey"}) {
         fromFile->key = key;
         fromFile->tryLoad();

@@ -1,6 +1,6 @@
 // The movie player on arbitrary bytes read as a QuickTime file: the file is
 // refused, or played for a bounded movie time (to its end at most), rewound and
-// played again, onto a 16-bit display with the sound decoded into a buffer;
+// played again, onto a small 16-bit display with the sound decoded into a buffer;
 // nothing is read or written outside the player's buffers.
 #include <platform/headless/backend.h>
 #include <platform/movie.h>
@@ -20,8 +20,11 @@ plat::headless::Backend& backend()
         made->audio.open();
         plat::headless::HeadlessDisplay& display = made->display;
         plat::Surface* primary = nullptr;
+        // A small screen: every picture goes through the same scaling and placing,
+        // at a fraction of the cost of the stage's 640 x 480.
+        display.modeList = {{80, 60, 16}};
         if (display.open() == plat::DisplayResult::Ok && display.enterFullScreen() == plat::DisplayResult::Ok &&
-            display.setMode(640, 480, 16) == plat::DisplayResult::Ok &&
+            display.setMode(80, 60, 16) == plat::DisplayResult::Ok &&
             display.createPrimary(primary) == plat::DisplayResult::Ok) {
             plat::movies().attach(&display, primary);
         }

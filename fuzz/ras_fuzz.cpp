@@ -10,7 +10,7 @@
 #include "engine/resources/ras.h"
 #include "engine/resources/ras_load.h"
 
-#include <platform/headless/backend.h>
+#include "fuzz/memory_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -126,29 +126,13 @@ int loadFile(const char* name)
     return count;
 }
 
-void write(const std::string& path, const std::uint8_t* data, std::size_t size)
-{
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
-        std::perror(path.c_str());
-        std::abort();
-    }
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
-}
-
 } // namespace
-
-// The archives' folder, in the working folder.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    std::filesystem::create_directories("data");
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static plat::headless::Backend backend;
+    plat::headless::Backend& backend = FuzzFiles::backend();
+    static const bool folder = plat::files().makeDirectory("data");     // the archives' folder
+    (void)folder;
     backend.debugOutput.clear();
 
     struct Case {
@@ -164,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     for (const Case& c : cases) {
         const int fromMemory = load(data, size, c.kind, c.fileName);
-        write(c.path, data, size);
+        FuzzFiles::put(c.path, data, size);
         const int fromFile = loadFile(c.fileName);
         if (fromFile != fromMemory) {
             std::fprintf(stderr, "%s: %d resources from memory, %d from the file\n", c.fileName, fromMemory, fromFile);

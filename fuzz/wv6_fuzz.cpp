@@ -4,7 +4,7 @@
 #include "engine/files/file.h"
 #include "engine/sound/wv6.h"
 
-#include <platform/headless/backend.h>
+#include "fuzz/memory_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +34,7 @@ void stream(WV6& decoder, Decode&& decode)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static plat::headless::Backend backend;
+    FuzzFiles::backend();
     static const char* const path = "wv6_fuzz_input.wv6";
 
     WV6 decoder;
@@ -44,10 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stream(decoder, [&](std::int16_t* out, int count) { decoder.decodeFromMemory(out, count); });
     }
 
-    if (std::FILE* out = std::fopen(path, "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    FuzzFiles::put(path, data, size);
     Ombrel::File file(path);
     WV6 fromFile;
     if (file.openRead() && fromFile.readHeader(file)) {

@@ -1,5 +1,7 @@
 #include "game/countdown_clock.h"
 
+#include <climits>
+
 namespace {
 // Frames 1 to 15 are shown for the level's time each; the rest close quickly.
 constexpr int timedFrames = 15;
@@ -15,7 +17,9 @@ void Clock::start(int value)
     resetWait();
     done = 0;
     animation.setFrame(0);
-    stepMs = value * 1000 / 25;
+    // In 64 bits: a time from the level data of any size gives a step without overflow.
+    const long long step = static_cast<long long>(value) * 1000 / 25;
+    stepMs = step > INT_MAX ? INT_MAX : step < INT_MIN ? INT_MIN : static_cast<int>(step);
 }
 
 Ombrel::TaskBody Clock::run()

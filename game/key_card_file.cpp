@@ -19,6 +19,9 @@ Kestrum::String keyCardPath(const char* folder, const char* activity)
     return path;
 }
 
+// The file as the system names it, for messages.
+std::string shown(const Kestrum::String& path) { return Ombrel::translatePath(path.chars()); }
+
 // The card's database, pointed at the folder.
 Ombrel::Database* keyCardDatabase(const char* activity, const char* folder)
 {
@@ -59,7 +62,7 @@ KeyCardExport exportKeyCard(const char* activity, const char* desktop)
     database->clear();
     database->topic("Cards")->addNamedChild(nullptr, activity);
     if (!database->save()) {
-        Ombrel::debugPrint("Key card %s: cannot write %s", activity, path.chars());
+        Ombrel::debugPrint("Key card %s: cannot write %s", activity, shown(path).c_str());
         return KeyCardExport::notWritten;
     }
     return KeyCardExport::written;
@@ -69,8 +72,13 @@ KeyCardImport importKeyCards(PlayerProfile& profile, const char* desktop)
 {
     KeyCardImport result;
     result.desktopKnown = desktop != nullptr && desktop[0] != 0;
+    // Cards go only into a real folder of the installation, never through a link
+    // into a folder somewhere else.
+    result.folderIsLink = Ombrel::isSymbolicLink(keyCardFolder);
     if (!result.desktopKnown) {
         Ombrel::debugPrint("Key cards: the Desktop folder is unknown, nothing taken from it");
+    } else if (result.folderIsLink) {
+        Ombrel::debugPrint("Key cards: %s is a symbolic link; nothing is moved into it", keyCardFolder);
     } else if (!Ombrel::fileExists(keyCardFolder)) {
         // The folder must be there before the first file is moved into it.
         Ombrel::makeDir(keyCardFolder);
@@ -78,16 +86,26 @@ KeyCardImport importKeyCards(PlayerProfile& profile, const char* desktop)
     for (const char* activity : activityNames) {
         if (result.desktopKnown) {
             const Kestrum::String source = keyCardPath(desktop, activity);
-            if (Ombrel::fileExists(source.chars())) {
+            if (Ombrel::fileExists(source.chars()) && result.folderIsLink) {
+                Ombrel::LoadResult refusal;
+                refusal.status = Ombrel::LoadStatus::unreadable;
+                refusal.message.format("%s stays on the Desktop: %s is a symbolic link", shown(source).c_str(),
+                                       keyCardFolder);
+                Ombrel::debugPrint("Key card %s", refusal.message.chars());
+                result.refused.push_back(RefusedKeyCard{Kestrum::String(activity), refusal});
+            } else if (Ombrel::fileExists(source.chars())) {
                 const Ombrel::LoadResult read = readKeyCardFile(activity, desktop);
                 if (!read.ok()) {
-                    Ombrel::debugPrint("Key card %s is not a key-card file and stays on the Desktop: %s", source.chars(),
-                               read.message.chars());
+                    Ombrel::debugPrint("Key card %s is not a key-card file and stays on the Desktop: %s",
+                                       shown(source).c_str(), read.message.chars());
                     result.refused.push_back(RefusedKeyCard{Kestrum::String(activity), read});
                 } else if (Ombrel::moveFile(source.chars(), keyCardPath(keyCardFolder, activity).chars())) {
                     result.moved.emplace_back(activity);
                 }
             }
+        }
+        if (result.folderIsLink) {
+            continue;   // what lies behind the link is no card of this installation
         }
         const Ombrel::LoadResult kept = readKeyCardFile(activity, keyCardFolder);
         if (kept.ok()) {

@@ -39,6 +39,7 @@ struct RefusedKeyCard {
 
 struct KeyCardImport {
     bool desktopKnown = false;
+    bool folderIsLink = false;                  // "keycards" is a symbolic link: nothing moved, no card read
     std::vector<Kestrum::String> moved;         // taken from the Desktop into "keycards"
     std::vector<Kestrum::String> added;         // cards the player did not hold before
     std::vector<RefusedKeyCard> refused;        // Desktop files that do not read
@@ -48,7 +49,8 @@ struct KeyCardImport {
 // Moves every key-card file of the Desktop folder into "keycards" (a file of that
 // name there already stays on the Desktop), then gives the player the card of
 // every activity whose file in "keycards" reads. A Desktop file that does not read
-// as a text database is not moved, so the child still has it.
+// as a text database is not moved, so the child still has it. When "keycards" is
+// a symbolic link, every Desktop file is refused and stays, and no card is given.
 KeyCardImport importKeyCards(PlayerProfile& profile, const char* desktop);
 
 // How the key-card file at that path reads (through the activity's database of

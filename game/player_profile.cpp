@@ -1,10 +1,14 @@
 #include "game/player_profile.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/stage.h"
 #include "engine/files/file.h"
 #include "engine/kestrum/random.h"
 #include "game/activity_tables.h"
 #include "game/game_state.h"
+
+#include <platform/dialogs.h>
+#include <platform/services.h>
 
 #include <climits>
 #include <cstdlib>
@@ -16,6 +20,14 @@ using Kestrum::Node;
 
 constexpr int cardsForAll = 10;         // one card per activity
 constexpr int keptCopies = 9;           // grumkins1.bad .. grumkins9.bad
+
+// "The saved-games file grumkins.dat cannot be written. The game goes on, but the
+// players' progress will not be saved." (code page 1251)
+constexpr const char* notSavedText =
+    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xE7\xE0\xEF\xE8\xF1\xE0\xF2\xFC \xF4\xE0\xE9\xEB "
+    "\xF1\xEE\xF5\xF0\xE0\xED\xE5\xED\xE8\xE9 grumkins.dat.\n"
+    "\xC8\xE3\xF0\xE0 \xEF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xF1\xFF, \xED\xEE \xF3\xF1\xEF\xE5\xF5\xE8 "
+    "\xE8\xE3\xF0\xEE\xEA\xEE\xE2 \xED\xE5 \xE1\xF3\xE4\xF3\xF2 \xF1\xEE\xF5\xF0\xE0\xED\xE5\xED\xFB.";
 
 const char* const dayFlag = "GaveEmployeeOfDayAward";
 const char* const monthFlag = "GaveEmployeeOfMonthAward";
@@ -34,6 +46,22 @@ Node* childNamed(Node* parent, const char* name)
         }
     }
     return nullptr;
+}
+
+// Deletes, at every depth, the entries without name or value (lines of blanks in a
+// damaged file): the file cannot hold them, and what follows them would read as
+// something else. The damaged file's copy keeps them.
+void removeNameless(Node* parent)
+{
+    for (Node* child = parent->firstChild; child != nullptr;) {
+        Node* next = child->next;
+        if (child->name()[0] == 0 && (child->payload == nullptr || child->payload->value().length() == 0)) {
+            delete child;
+        } else {
+            removeNameless(child);
+        }
+        child = next;
+    }
 }
 
 // Deletes every child of that name.
@@ -141,11 +169,22 @@ void PlayerProfile::readFile()
     held_ = true;
     damagedOnDisk_ = false;
     loadResult_ = database->tryLoad();
-    if (loadResult_.ok() || loadResult_.status == Ombrel::LoadStatus::missing) {
+    if (loadResult_.status == Ombrel::LoadStatus::missing || (loadResult_.ok() && loadResult_.intact())) {
         return;
     }
-    Ombrel::debugPrint("PlayerProfile: %s", loadResult_.message.chars());
+    // A file read only in part is damaged too: what was read is played, and the
+    // whole file is kept before anything replaces it.
+    Ombrel::debugPrint("PlayerProfile: %s",
+                       loadResult_.ok() ? loadResult_.damage.chars() : loadResult_.message.chars());
     // Only a damaged file here is at stake; saves never replace the disc's copy.
+    removeNameless(database->topic(nullptr));
+    // Text before a topic's header is no record; written back trimmed it could read
+    // as headers and entries of its own.
+    for (Node* topic = database->topic(nullptr)->firstChild; topic != nullptr; topic = topic->next) {
+        if (topic->payload != nullptr) {
+            topic->payload->value().clear();
+        }
+    }
     const Kestrum::String path(database->path(nullptr, database->name(), "dat"));
     if (Ombrel::fileSize(path.chars()) > 0) {
         damagedOnDisk_ = true;
@@ -202,6 +241,12 @@ void PlayerProfile::save()
                                             "are kept in memory only"
                                           : "PlayerProfile: %s.dat not saved; the records are kept in memory",
                            database->name());
+    }
+    // The player is told once a run; the records keep going out at every change.
+    if (!toldPlayer_) {
+        toldPlayer_ = true;
+        plat::dialogs().messageBox(notSavedText, Ombrel::theStage != nullptr ? Ombrel::theStage->name.chars() : "",
+                                   plat::Buttons::Ok, plat::BoxIcon::Warning, Ombrel::stageWindow != nullptr);
     }
 }
 

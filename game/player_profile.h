@@ -16,7 +16,10 @@
 // records, so a change that a failed save could not write stays and goes out with
 // the next save. A damaged file gives an empty tree; the damaged file is copied
 // aside ("grumkins1.bad", ...) before anything replaces it, and until a copy is
-// made nothing is saved.
+// made nothing is saved. A file read only in part (a zero byte, text left over, a
+// file that reads as nothing) counts as damaged; what was read is played. The
+// first save that fails in a run tells the player in a box that progress cannot
+// be saved.
 class PlayerProfile {
 public:
     // The one profile of the game, built on first use.
@@ -112,6 +115,7 @@ private:
     bool unsaved_ = false;          // the tree holds what the file does not
     bool damagedOnDisk_ = false;    // a damaged records file waits to be copied aside
     bool warned_ = false;           // the failing saves have been reported
+    bool toldPlayer_ = false;       // the box saying nothing is saved has been shown
 };
 
 // One element drawn at random; "" from an empty list.

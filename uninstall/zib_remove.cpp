@@ -2,6 +2,8 @@
 
 #include "platform/services.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace ZibRemove {
@@ -13,15 +15,6 @@ constexpr std::string_view askText = "\xD3\xE4\xE0\xEB\xE8\xF2\xFC \xF4\xE0\xE9\
 constexpr std::string_view doneText = "\xD4\xE0\xE9\xEB\xFB \xF1\xEE\xF5\xF0\xE0\xED\xE5\xED\xE8\xE9 "
                                       "\xF3\xE4\xE0\xEB\xE5\xED\xFB";
 constexpr std::string_view caption = "\xD3\xE4\xE0\xEB\xE5\xED\xE8\xE5 \xE8\xE3\xF0\xFB";
-
-// Adds a separator unless the text already ends with one.
-std::string joined(const std::string& folder, std::string_view name)
-{
-    if (folder.empty() || folder.back() == '/') {
-        return folder + std::string(name);
-    }
-    return folder + "/" + std::string(name);
-}
 
 // A name from a listing that names an entry of the listed folder and nothing else.
 bool plainName(std::string_view name)
@@ -81,54 +74,83 @@ const KeyEntry EmptyKeyList[] = {
     {RegistryRoot::ClassesRoot, nullptr},
 };
 
-std::string installationFolder(std::string_view commandLine)
+std::string installationFolder(const std::vector<std::string>& arguments)
 {
-    const std::size_t option = commandLine.rfind("-c");
-    if (option == std::string_view::npos) {
+    // The last argument that begins with "-c"; a "-c" inside a path is no option.
+    std::size_t option = arguments.size();
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].rfind("-c", 0) == 0) {
+            option = i;
+        }
+    }
+    if (option == arguments.size()) {
         return {};
     }
-    // The text after the option as it stands: no blanks or quotes removed.
-    std::string_view text = commandLine.substr(option + 2);
+    // The rest of the command line as it stands: no blanks or quotes removed.
+    std::string text = arguments[option].substr(2);
+    for (std::size_t i = option + 1; i < arguments.size(); ++i) {
+        text += ' ';
+        text += arguments[i];
+    }
     const std::size_t separator = text.find_last_of("\\/");
-    if (separator == std::string_view::npos) {
+    if (separator == std::string::npos) {
         return {};
     }
-    std::string folder(text.substr(0, separator));
+    std::string folder = text.substr(0, separator);
     for (char& c : folder) {
         if (c == '\\') {
             c = '/';
         }
     }
-    // A relative folder would depend on the uninstaller's working folder.
+    // A relative folder would depend on the uninstaller's working folder; one with
+    // "." or ".." components may name another folder than it seems to.
     if (folder.empty() || folder.front() != '/') {
         return {};
+    }
+    for (std::size_t start = 1; start <= folder.size();) {
+        const std::size_t end = std::min(folder.find('/', start), folder.size());
+        const std::string_view component(folder.data() + start, end - start);
+        if (component == "." || component == "..") {
+            return {};
+        }
+        start = end + 1;
     }
     return folder;
 }
 
-void DeleteByRule(const PathTable& paths, const SaveFileRule& rule)
+namespace {
+
+// Applies a rule inside the open base folder: every name is looked up in the
+// folder opened before it, so nothing outside the base is reached.
+void deleteInFolder(plat::OpenFolder& base, const SaveFileRule& rule)
 {
-    const std::string& base = paths[rule.base < paths.size() ? rule.base : 0];
-    if (base.empty()) {
-        return;
-    }
+    std::unique_ptr<plat::OpenFolder> opened;
+    plat::OpenFolder* folder = &base;
     const std::string_view subFolder = rule.subFolder;
-    const std::string folder = subFolder.empty() ? base : joined(base, subFolder);
-    plat::FileSystem& files = plat::files();
+    // The sub-folder, component by component; a link on the way ends the rule.
+    for (std::size_t start = 0; start < subFolder.size();) {
+        const std::size_t end = std::min(subFolder.find_first_of("\\/", start), subFolder.size());
+        if (end > start) {
+            opened = folder->openFolder(subFolder.substr(start, end - start));
+            if (opened == nullptr) {
+                return;
+            }
+            folder = opened.get();
+        }
+        start = end + 1;
+    }
     std::vector<plat::FolderEntry> entries;
-    // The listing refuses a folder that is a link, so nothing outside is reached.
-    if (!files.findEntries(folder, rule.pattern, entries)) {
+    if (!folder->findEntries(rule.pattern, entries)) {
         return;
     }
     for (const plat::FolderEntry& entry : entries) {
         if (!plainName(entry.name)) {
             continue;
         }
-        const std::string path = joined(folder, entry.name);
         if ((rule.flags & 1) == 0) {
             // A link is removed itself, never what it points to.
             if (!entry.directory) {
-                files.removeFile(path);
+                folder->removeFile(entry.name);
             }
             continue;
         }
@@ -136,11 +158,25 @@ void DeleteByRule(const PathTable& paths, const SaveFileRule& rule)
             continue;
         }
         if ((rule.flags & 2) != 0) {
-            const std::string childFolder = subFolder.empty() ? entry.name : joined(std::string(subFolder), entry.name);
-            const SaveFileRule child{rule.base, 0, childFolder.c_str(), "*.*"};
-            DeleteByRule(paths, child);
+            if (std::unique_ptr<plat::OpenFolder> matched = folder->openFolder(entry.name)) {
+                deleteInFolder(*matched, SaveFileRule{rule.base, 0, "", "*.*"});
+            }
         }
-        files.removeDirectory(path);
+        folder->removeDirectory(entry.name);
+    }
+}
+
+} // namespace
+
+void DeleteByRule(const PathTable& paths, const SaveFileRule& rule)
+{
+    const std::string& base = paths[rule.base < paths.size() ? rule.base : 0];
+    if (base.empty()) {
+        return;
+    }
+    // The base is resolved once; everything after is relative to the open folder.
+    if (std::unique_ptr<plat::OpenFolder> folder = plat::files().openFolder(base)) {
+        deleteInFolder(*folder, rule);
     }
 }
 
@@ -150,16 +186,8 @@ int uninstInitialize()
         != plat::Answer::Yes) {
         return 0;
     }
-    // The command line as the program's arguments joined by blanks.
-    std::string commandLine;
-    for (const std::string& argument : plat::process().arguments()) {
-        if (!commandLine.empty()) {
-            commandLine += ' ';
-        }
-        commandLine += argument;
-    }
     PathTable paths;
-    paths[0] = installationFolder(commandLine);
+    paths[0] = installationFolder(plat::process().arguments());
     if (paths[0].empty()) {
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The uninstall clean-up: deletes the saved player files on request and removes the
 // game's registry keys that the uninstaller left empty. Everything goes through the
@@ -31,12 +32,17 @@ extern const plat::SpecialFolder SpecialFolderList[6];
 extern const SaveFileRule SaveFileRules[];
 extern const KeyEntry EmptyKeyList[];
 
-// The installation folder named by a command line: the text after the last "-c",
-// cut at its last separator ('\' or '/'), backslashes turned into '/'. "" without a
-// "-c", without a separator, or when the result is not an absolute path.
-std::string installationFolder(std::string_view commandLine);
+// The installation folder named by the command line's arguments: the text after
+// the "-c" that begins the last argument beginning with it (the rest of the
+// command line, arguments joined by blanks), cut at its last separator ('\' or
+// '/'), backslashes turned into '/'. "" without such an argument, without a
+// separator, when the result is not an absolute path or has a "." or ".."
+// component.
+std::string installationFolder(const std::vector<std::string>& arguments);
 
-// Applies one rule to the folders of paths.
+// Applies one rule to the folders of paths. The base folder is opened once
+// (links on its path followed) and every name after it is looked up inside the
+// folder opened before, never through a link, so nothing outside it is deleted.
 void DeleteByRule(const PathTable& paths, const SaveFileRule& rule);
 
 // The two exports' work; both return 0.

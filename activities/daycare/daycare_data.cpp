@@ -1,6 +1,7 @@
 #include "activities/daycare/daycare_data.h"
 
 #include "engine/files/database.h"
+#include "game/level_number.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,8 +113,9 @@ bool readDayCareLevel(Kestrum::Node* level, DayCareLevelData& data, Kestrum::Str
         }
     }
     next.goal = dayCareWords(level->find("Goal")->value());
-    next.timeForLevelMs = std::atoi(level->find("timeForLevel")->value().chars()) * 1000;
-    next.diaperProblems = std::atoi(level->find("DiaperProblems")->value().chars());
+    const LevelNumbers numbers{"DayCareData", name};
+    next.timeForLevelMs = numbers.milliseconds("timeForLevel", level->find("timeForLevel")->value().chars());
+    next.diaperProblems = numbers.integer("DiaperProblems", level->find("DiaperProblems")->value().chars());
     if (Kestrum::Node* e = level->find("StateChangesAfterGettingToy"); e != nullptr) {
         next.changesAfterToy = e->value().compare("yes") == 0;
     }
@@ -159,7 +161,8 @@ bool readDayCareLevel(Kestrum::Node* level, DayCareLevelData& data, Kestrum::Str
                 return false;
             }
         }
-        baby.modeTimeMs = std::atoi(entry->find("modeTime")->value().chars()) * 1000;
+        const std::string modeKey = std::string(entry->name()) + " modeTime";
+        baby.modeTimeMs = numbers.milliseconds(modeKey.c_str(), entry->find("modeTime")->value().chars());
         baby.start = entry->find("start")->value().chars();
         if (!isDayCareMood(baby.start.c_str())) {
             std::snprintf(what, sizeof what, "baby %.32s starts \"%.64s\", no mood", entry->name(), baby.start.c_str());
@@ -185,7 +188,7 @@ bool readDayCareLevel(Kestrum::Node* level, DayCareLevelData& data, Kestrum::Str
 Kestrum::Node* findDayCareLevel(int level)
 {
     Ombrel::Database* data = Ombrel::Database::open("DayCareData", "dat");
-    data->load();
+    data->loadRequired();
     char topicName[32];
     std::snprintf(topicName, sizeof topicName, "Level%d", level);
     return data->topic(nullptr)->find(topicName);

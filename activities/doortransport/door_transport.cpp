@@ -177,7 +177,7 @@ int DoorTransport::readCountries(const char* key, Kestrum::Node* level, bool wit
 bool DoorTransport::loadLevel()
 {
     Ombrel::Database* data = Ombrel::Database::open("DoorTransportData", "dat");
-    data->load();
+    data->loadRequired();
     char topicName[32];
     std::snprintf(topicName, sizeof topicName, "Level%d", currentLevel());
     Kestrum::Node* level = data->topic(nullptr)->find(topicName);

@@ -184,7 +184,7 @@ std::vector<std::int32_t> FoodMachine::foodIds() const
 void FoodMachine::loadMachine()
 {
     Ombrel::Database* data = Ombrel::Database::open("LunchRoomData", "dat");
-    data->load();
+    data->loadRequired();
     Kestrum::String topic("Intro");
     if (mode.compare("Intro") != 0) {
         const char* activity = clientScene != nullptr ? clientScene->name() : "LunchRoom";

@@ -3,8 +3,10 @@
 #include "engine/core/debug.h"
 #include "engine/files/database.h"
 #include "engine/kestrum/node.h"
+#include "game/level_number.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -17,21 +19,34 @@ Kestrum::Node* findTopic(Ombrel::Database& data, const char* name)
     return data.topic(nullptr)->find(name);
 }
 
-// The entry's value through atoi; 0 when the entry is missing.
-int entryInt(Kestrum::Node* parent, const char* name)
+// Seconds as milliseconds; 0 when the entry is missing.
+int entryMs(Kestrum::Node* parent, const char* name)
 {
     Kestrum::Node* entry = parent->find(name);
-    return entry != nullptr ? std::atoi(entry->value().chars()) : 0;
+    return entry != nullptr ? LevelNumbers{"LunchRoomData", parent->name()}.milliseconds(name, entry->value().chars())
+                            : 0;
 }
 
-void appendItems(Kestrum::Node* entry, LunchOrder& order)
+// The ids named by the children of entry (an order's items, a machine's foods).
+template <typename List>
+void appendIds(Kestrum::Node* entry, const char* where, List& ids)
 {
+    const LevelNumbers numbers{"LunchRoomData", where};
     for (Kestrum::Node* item = entry->firstChild; item != nullptr; item = item->next) {
-        order.items.push_back(std::atoi(item->name()));
+        ids.push_back(numbers.integer(entry->name(), item->name()));
     }
 }
 
 } // namespace
+
+int lunchOrderNumber(const char* name)
+{
+    long long n = 0;
+    if (!leadingNumber(name, n)) {
+        n = name[0] == '-' ? INT_MIN : INT_MAX;
+    }
+    return n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
 
 Kestrum::String lunchName(const char* format, ...)
 {
@@ -49,8 +64,8 @@ bool readLunchLevel(Ombrel::Database& data, const char* topicName, const char* s
     if (topic == nullptr) {
         return false;
     }
-    level.timePerOrder = entryInt(topic, "timePerOrder") * 1000;
-    level.timeForLevel = entryInt(topic, "timeForLevel") * 1000;
+    level.timePerOrder = entryMs(topic, "timePerOrder");
+    level.timeForLevel = entryMs(topic, "timeForLevel");
     Kestrum::Node* orders = topic->find("orders");
     if (orders == nullptr) {
         Ombrel::debugPrint("LunchRoomData: %s has no orders", topicName);
@@ -73,7 +88,7 @@ bool readLunchLevel(Ombrel::Database& data, const char* topicName, const char* s
             level.hasSpecial = 1;
         }
         auto order = std::make_unique<LunchOrder>(orderName, special ? 1 : 0);
-        appendItems(entry, *order);
+        appendIds(entry, special ? "Specials" : "Orders", order->items);
         level.orders.push_back(std::move(order));
     }
     return true;
@@ -98,9 +113,7 @@ bool readLunchMachine(Ombrel::Database& data, const char* topicName, int number,
         machine.offsetAngle = static_cast<float>(std::atof(offset->value().chars()));
     }
     if (Kestrum::Node* foods = entry->find("foods")) {
-        for (Kestrum::Node* food = foods->firstChild; food != nullptr; food = food->next) {
-            machine.foods.push_back(std::atoi(food->name()));
-        }
+        appendIds(foods, topicName, machine.foods);
     }
     return true;
 }

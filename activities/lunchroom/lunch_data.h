@@ -23,6 +23,9 @@ public:
 
 inline constexpr std::int32_t firstDrinkId = 80;
 
+// The number an order is named by ("3"), held within the range of int.
+int lunchOrderNumber(const char* name);
+
 // A picture, sound or topic name made printf-style.
 Kestrum::String lunchName(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -204,7 +204,7 @@ void LunchRoom::begin()
 bool LunchRoom::loadLunchLevel()
 {
     Ombrel::Database* data = Ombrel::Database::open("LunchRoomData", "dat");
-    data->load();
+    data->loadRequired();
     const int level = currentLevel();
     specialPictureName = lunchName("ga4cRS_%2.2d1", level);
     LunchLevel read;
@@ -402,7 +402,7 @@ void LunchRoom::showNextOrder()
         trayPicture.unload();
         trayPicture.setName("ga4cT_002");
     } else {
-        const int n = std::atoi(order->name.chars());
+        const int n = lunchOrderNumber(order->name.chars());
         const Kestrum::String name =
             n >= 1 && n <= static_cast<int>(orderPictureNames.size())
                 ? orderPictureNames[static_cast<std::size_t>(n - 1)]

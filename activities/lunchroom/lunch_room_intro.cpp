@@ -188,7 +188,7 @@ void LunchRoomIntro::begin()
     orders.clear();
     dataMissing = 0;
     Ombrel::Database* data = Ombrel::Database::open("LunchRoomData", "dat");
-    data->load();
+    data->loadRequired();
     LunchLevel read;
     if (readLunchLevel(*data, "Intro", "1", read)) {
         timePerOrder = read.timePerOrder;
@@ -368,7 +368,7 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
     co_await waitVoice();
 
     dropOrderPicture();
-    const int n = order != nullptr ? std::atoi(order->name.chars()) : 0;
+    const int n = order != nullptr ? lunchOrderNumber(order->name.chars()) : 0;
     const Kestrum::String pictureName = n >= 1 && n <= static_cast<int>(orderPictureNames.size())
                                             ? orderPictureNames[static_cast<std::size_t>(n - 1)]
                                             : lunchName("ga4cR_%2.2d1", n);

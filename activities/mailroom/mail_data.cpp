@@ -10,10 +10,7 @@ ConfigNode ConfigNode::open(const char* name, const char* extension)
 {
     Ombrel::Database* database = Ombrel::Database::open(name, extension);
     if (!database->isLoaded()) {
-        const Ombrel::LoadResult result = database->tryLoad();
-        if (!result.ok()) {
-            Ombrel::fatal("%s", result.message.chars());
-        }
+        database->loadRequired();
     }
     return ConfigNode(database->topic(nullptr));
 }

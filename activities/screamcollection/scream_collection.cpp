@@ -100,7 +100,7 @@ ScreamCollection::TubeLayout ScreamCollection::layout() const
 bool ScreamCollection::loadScreamLevel()
 {
     Ombrel::Database* data = Ombrel::Database::open("ScreamCollectionData", "dat");
-    data->load();
+    data->loadRequired();
     const int level = currentLevel();
     levelData.fillIncrement = FillIncrement;
     levelData.trashRatio = TrashRatio;

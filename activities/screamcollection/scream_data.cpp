@@ -2,6 +2,7 @@
 
 #include "engine/files/database.h"
 #include "engine/kestrum/node.h"
+#include "game/level_number.h"
 
 #include <cstdlib>
 
@@ -11,7 +12,7 @@ namespace {
 void readInt(Kestrum::Node* topic, const char* key, int& value)
 {
     if (Kestrum::Node* entry = topic->find(key)) {
-        value = std::atoi(entry->value().chars());
+        value = LevelNumbers{"ScreamCollectionData", topic->name()}.integer(key, entry->value().chars());
     }
 }
 

@@ -79,7 +79,7 @@ bool SimulationRoom::loadLevel()
 {
     wide = 0;
     Ombrel::Database* data = Ombrel::Database::open("SimulationRoomData", "dat");
-    data->load();
+    data->loadRequired();
     char topicName[32];
     std::snprintf(topicName, sizeof topicName, "Level%d", currentLevel());
     Kestrum::Node* level = data->topic(nullptr)->find(topicName);

@@ -14,7 +14,18 @@ void fatal(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    throw std::runtime_error(message);
+    throw FatalError(message, 0);
+}
+
+void fatalAfterSystemCall(const char* format, ...)
+{
+    const std::uint32_t code = plat::debug().lastError();
+    char message[800];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    throw FatalError(message, code);
 }
 
 void debugPrintArgs(const char* format, std::va_list args)

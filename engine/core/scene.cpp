@@ -54,6 +54,8 @@ public:
             if (currentScene == leaving) {  // not destroyed by its own end hook
                 leaving->leave();
             }
+            // Left: should the target's hooks fail, the stop does not leave it twice.
+            currentLeft_ = true;
         }
         // Read again: a request made while leaving replaces the target.
         Scene* target = pendingScene;
@@ -69,6 +71,7 @@ public:
             ++target->entries_;
             target->previous_ = currentScene;
             currentScene = target;
+            currentLeft_ = false;
             target->enter();
             target->begin();
         }
@@ -80,13 +83,14 @@ public:
 
     static void stop()
     {
-        if (Scene* leaving = currentScene) {
+        if (Scene* leaving = currentScene; leaving != nullptr && !currentLeft_) {
             leaving->end();
             if (currentScene == leaving) {
                 leaving->leave();
             }
-            currentScene = nullptr;
         }
+        currentScene = nullptr;
+        currentLeft_ = false;
         Kestrum::Node& list = sceneList();
         for (int i = 0; i < list.children.count; ++i) {
             Scene* scene = sceneAt(list.children.items[i]);
@@ -110,6 +114,9 @@ public:
             }
         }
     }
+
+private:
+    static inline bool currentLeft_ = false;   // currentScene has been left for a target not yet entered
 };
 
 Scene::Scene(const char* name) : Task(nullptr)

@@ -337,10 +337,12 @@ bool reportFatal(const char* format, ...)
         shuttingDown = 1;
         plat::process().exitNow(-1);
     }
+    // The orderly shutdown that follows runs as after any quit: scenes and their
+    // parts still take themselves out of their lists while the managers stop, so
+    // nothing is left pointing at what a hook deleted. shutdownStage then sets
+    // shuttingDown and noFree.
     quitRequested = 1;
     aborted = 1;
-    shuttingDown = 1;
-    Kestrum::noFree = true;
     debugPrint("Application aborted!\n");
     return true;
 }
@@ -408,12 +410,17 @@ int WinMain(void*, void*, const char* commandLine, int)
     try {
         runStage(commandLine);
     } catch (const std::exception& error) {
+        // The system's error text leads only for the failure of a system call; an
+        // error an earlier call left behind has nothing to do with this one.
+        const auto* fatalError = dynamic_cast<const FatalError*>(&error);
+        plat::debug().setLastError(fatalError != nullptr ? fatalError->systemError : 0);
         if (reportFatal("%s", error.what())) {
             status = 1;
             try {
                 shutdownStage();
             } catch (const std::exception&) {
                 // An error after the quit was requested is not reported.
+                Kestrum::noFree = true;
             }
         }
     }

@@ -51,6 +51,14 @@ public:
         }
     }
 
+    // Bytes other than blanks and line ends that no topic took, or null.
+    const char* leftover() const { return leftover_; }
+    // The first text before a header (a topic's value, which is written back
+    // trimmed and may then read as something else), or null.
+    const char* stray() const { return stray_; }
+    // The first line that gave an entry without a name or value, 0 for none.
+    int namelessLine() const { return namelessLine_; }
+
 private:
     bool readTopic()
     {
@@ -64,12 +72,16 @@ private:
         while (*p_ != '[') {
             const char* end = lineEnd(p_);
             if (*end == 0) {
+                noteLeftover(valueStart);
                 return false;
             }
             p_ = pastLineEnd(end);
             ++valueLines;
         }
         const Kestrum::String value = bytes(valueStart, p_);
+        if (stray_ == nullptr) {
+            stray_ = firstNonBlank(valueStart, p_);
+        }
         line_ += valueLines;
 
         const char* end = lineEnd(p_);
@@ -134,6 +146,11 @@ private:
             const Kestrum::String name = bytes(q, equals != nullptr ? equals : end);
             Kestrum::Node* entry = target->addNamedChild(nullptr, name.chars());
             entry->flag = flagged ? 1 : 0;
+            // A line of blanks is an entry without name or value, which is written back
+            // as an empty line: the file would read otherwise.
+            if (equals == nullptr && entry->name()[0] == 0 && namelessLine_ == 0) {
+                namelessLine_ = line_ + 1;
+            }
             if (equals != nullptr) {
                 entry->value() = bytes(equals + 1, end);
             }
@@ -143,9 +160,25 @@ private:
         }
     }
 
+    // The first byte from from (up to to, or to the end) other than blanks and line ends.
+    static const char* firstNonBlank(const char* from, const char* to = nullptr)
+    {
+        for (const char* q = from; *q != 0 && q != to; ++q) {
+            if (*q != ' ' && *q != '\t' && *q != '\r' && *q != '\n') {
+                return q;
+            }
+        }
+        return nullptr;
+    }
+
+    void noteLeftover(const char* from) { leftover_ = firstNonBlank(from); }
+
     const char* p_;
     Kestrum::Node& root_;
     int line_ = 0;      // lines passed
+    const char* leftover_ = nullptr;
+    const char* stray_ = nullptr;
+    int namelessLine_ = 0;
 };
 
 void writeEntry(const Kestrum::Node& node, int depth, std::string& out)
@@ -233,6 +266,14 @@ bool Database::load()
     return result.ok();
 }
 
+void Database::loadRequired()
+{
+    const LoadResult result = tryLoad();
+    if (!result.ok()) {
+        fatal("%s", result.message.chars());
+    }
+}
+
 LoadResult Database::tryLoad()
 {
     clear();
@@ -253,6 +294,7 @@ LoadResult Database::tryLoad()
         }
     }
     if (n == 0) {
+        // Named as the game asks for it; a file of no bytes counts as none.
         LoadResult result = failed(LoadStatus::missing);
         result.message.format("Database %s: no file %s", name(), installed.c_str());
         return result;
@@ -278,6 +320,16 @@ LoadResult Database::tryLoad()
     }
     LoadResult result = tryParse(text.data());
     loaded_ = result.ok();
+    if (key.length() == 0) {
+        const void* zero = std::memchr(text.data(), 0, static_cast<std::size_t>(n));
+        if (zero != nullptr) {
+            result.damage.format("%s holds a zero byte at offset %d", translatePath(source.chars()).c_str(),
+                                 static_cast<int>(static_cast<const char*>(zero) - text.data()));
+        }
+    }
+    if (result.ok() && result.intact() && root_->firstChild == nullptr) {
+        result.damage.format("%s reads as no topic", translatePath(source.chars()).c_str());
+    }
     return result;
 }
 
@@ -343,8 +395,17 @@ LoadResult Database::tryParse(const char* text)
 {
     root_->clear();
     LoadResult result;
+    const char* start = text != nullptr ? text : "";
     try {
-        Parser(text != nullptr ? text : "", *root_).run();
+        Parser parser(start, *root_);
+        parser.run();
+        if (parser.leftover() != nullptr) {
+            result.damage.format("text no topic holds from byte %d on", static_cast<int>(parser.leftover() - start));
+        } else if (parser.stray() != nullptr) {
+            result.damage.format("text before a topic at byte %d", static_cast<int>(parser.stray() - start));
+        } else if (parser.namelessLine() != 0) {
+            result.damage.format("an entry without a name at line %d", parser.namelessLine());
+        }
     } catch (const SyntaxError& error) {
         root_->clear();
         result.status = LoadStatus::syntaxError;

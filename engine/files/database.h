@@ -13,7 +13,14 @@ struct LoadResult {
     LoadStatus status = LoadStatus::loaded;
     int line = 0;               // the 1-based line of a syntax error
     Kestrum::String message;    // what went wrong, "" after success
+    // After a load: how the bytes differ from what was read ("" when every byte
+    // was read): a zero byte in the text, text left over after the last topic
+    // that no header starts, text before a topic's header (its value, which is
+    // written back trimmed), a line of blanks among entries (an entry without a
+    // name, which no file can hold), or a file of bytes that reads as nothing.
+    Kestrum::String damage;
     bool ok() const { return status == LoadStatus::loaded; }
+    bool intact() const { return damage.length() == 0; }
 };
 
 // A text database: topics in square brackets, each with tab-indented entries of
@@ -39,6 +46,10 @@ public:
     // Reads the file, from the disc root when it is missing or empty here; a syntax
     // error stops the program. For level data that come with the game.
     bool load();
+    // The same for files the game cannot go without (the activities' level data):
+    // a missing, empty, unreadable or too large file stops the program too, with
+    // the reason naming the file.
+    void loadRequired();
     // The same for files from outside (key-card files, player records): a syntax
     // error is reported in the result. A failed load leaves the database empty.
     LoadResult tryLoad();

@@ -197,6 +197,8 @@ bool moveFile(const char* from, const char* to)
 
 bool fileExists(const char* path) { return plat::files().status(translatePath(path)).exists; }
 
+bool isSymbolicLink(const char* path) { return plat::files().status(translatePath(path)).link; }
+
 const char* currentDirectory(bool whole)
 {
     static Kestrum::String text;

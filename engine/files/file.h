@@ -67,6 +67,8 @@ bool makeDir(const char* path);
 bool moveFile(const char* from, const char* to);
 // Whether a file or folder of that path exists.
 bool fileExists(const char* path);
+// Whether the path's last component is a symbolic link (whatever it points to).
+bool isSymbolicLink(const char* path);
 // The working folder, or only its last component; one shared text that the next
 // call overwrites.
 const char* currentDirectory(bool whole);

@@ -355,8 +355,9 @@ Resource* Ras::findLoose(const char* resourceName, const char* type)
         }
         Resource* resource;
     } pending{resource};
+    plat::debug().setLastError(0);  // a short read of a file that shrank reports no system error
     if (file.read(resource->allocate(size), size) < size) {
-        fatal("Ras: cannot read %s.%s", resourceName, type);
+        fatalAfterSystemCall("Ras: cannot read %s.%s", resourceName, type);
     }
     resource->origin.copyFrom(*found);
     resource->parse();

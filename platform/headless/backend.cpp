@@ -12,7 +12,10 @@ namespace plat::headless {
 
 struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Window, Events, Dialogs, Debug,
                                   TextService, MovieService, UserFolders, DialogWindows, Links {
-    explicit Services(Backend& owner) : b(owner), files(makePosixFileSystem(&owner.fileFaults)) {}
+    Services(Backend& owner, Backend::Files kind)
+        : b(owner), files(kind == Backend::Files::memory ? makeMemoryFileSystem() : makePosixFileSystem(&owner.fileFaults))
+    {
+    }
     Backend& b;
     std::unique_ptr<FileSystem> files;
     std::unique_ptr<TextService> pinnedFonts = makeFreetypeFonts(FontSet::pinned);
@@ -318,7 +321,7 @@ struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Win
     }
 };
 
-Backend::Backend() : services_(std::make_unique<Services>(*this))
+Backend::Backend(Files files) : services_(std::make_unique<Services>(*this, files))
 {
     plat::Services s;
     s.clock = services_.get();

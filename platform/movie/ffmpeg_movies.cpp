@@ -34,6 +34,13 @@ constexpr std::int64_t longestMs = 24LL * 60 * 60 * 1000;
 constexpr std::size_t maxSoundSamples = maxBufferBytes / 2;
 constexpr int scaleFlags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT;
 constexpr std::size_t scaleSlack = 64;
+// Bounds on what a movie file can make the player allocate: the largest picture
+// (a full-HD frame four times over), the largest single allocation of the
+// libraries, and the streams a file may declare.
+constexpr int maxMovieSide = 4096;
+constexpr std::int64_t maxMoviePixels = 4096LL * 2160;
+constexpr std::size_t maxMovieAllocation = 128u << 20;
+constexpr int maxMovieStreams = 16;
 
 std::string errorText(int code)
 {
@@ -175,6 +182,7 @@ public:
         format_->pb = input_->io();
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         format_->io_open = refuseNestedFile;
+        format_->max_streams = maxMovieStreams;
         // The container is QuickTime's whatever the bytes look like: nothing else is probed.
         int result = avformat_open_input(&format_, path.c_str(), av_find_input_format("mov"), nullptr);
         if (result < 0) {
@@ -199,6 +207,12 @@ public:
             return false;
         }
         AVStream* chosen = format_->streams[index];
+        const AVCodecParameters* parameters = chosen->codecpar;
+        if (type == AVMEDIA_TYPE_VIDEO
+            && (parameters->width > maxMovieSide || parameters->height > maxMovieSide
+                || static_cast<std::int64_t>(parameters->width) * parameters->height > maxMoviePixels)) {
+            return false;   // pictures larger than any movie of the game
+        }
         codec_ = avcodec_alloc_context3(decoder);
         if (codec_ == nullptr || avcodec_parameters_to_context(codec_, chosen->codecpar) < 0) {
             avcodec_free_context(&codec_);
@@ -207,6 +221,7 @@ public:
         // One thread, the main one; the same pictures on every machine.
         codec_->thread_count = 1;
         codec_->flags |= AV_CODEC_FLAG_BITEXACT;
+        codec_->max_pixels = maxMoviePixels;    // also for sizes that change within the stream
         codec_->pkt_timebase = chosen->time_base;
         if (avcodec_open2(codec_, decoder, nullptr) < 0) {
             avcodec_free_context(&codec_);
@@ -810,6 +825,7 @@ public:
         // The player reports what matters itself; the libraries' own chatter would
         // flood the debug output on a damaged file.
         av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(maxMovieAllocation);
     }
     ~FfmpegMovies() override { *binding_ = Binding{}; }
     FfmpegMovies(const FfmpegMovies&) = delete;

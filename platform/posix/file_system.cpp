@@ -4,12 +4,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 namespace plat {
@@ -57,8 +62,163 @@ bool syncFolder(const std::string& folder)
     return ok;
 }
 
+// The process id in a temporary file name of a replacement, ".zib-PID-N.tmp";
+// 0 for any other name.
+pid_t temporaryOwner(std::string_view name)
+{
+    constexpr std::string_view prefix = ".zib-";
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix
+        || name.substr(name.size() - suffix.size()) != suffix) {
+        return 0;
+    }
+    const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == middle.size()) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+        if (i != dash && (middle[i] < '0' || middle[i] > '9')) {
+            return 0;
+        }
+    }
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(middle.data(), middle.data() + dash, pid);
+    return error == std::errc() && end == middle.data() + dash ? pid : 0;
+}
+
+// Removes the temporary files that replacements of processes now gone left in
+// the folder (a process killed before its rename). Files of a live process, and
+// anything that is not a plain file, stay.
+void removeStaleTemporaries(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        ::close(fd);
+        return;
+    }
+    const pid_t self = ::getpid();
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+        const pid_t owner = temporaryOwner(entry->d_name);
+        if (owner <= 0 || owner == self || ::kill(owner, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    for (const std::string& name : stale) {
+        ::unlinkat(fd, name.c_str(), 0);
+    }
+    ::closedir(listing);
+}
+
+// The entries of the open folder fd matching pattern, judged as they are on disk.
+bool listMatching(int fd, std::string_view pattern, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    const int listed = ::dup(fd);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (listing == nullptr) {
+        recordError(errno);
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return false;
+    }
+    ::rewinddir(listing);
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || !wildcardMatch(pattern, name)) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            errno = 0;
+            continue;
+        }
+        entries.push_back(FolderEntry{std::string(name), S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)});
+        errno = 0;
+    }
+    const int code = errno;
+    ::closedir(listing);
+    if (code != 0) {
+        recordError(code);
+        return false;
+    }
+    return true;
+}
+
+// One name inside a folder: no separator, not "." or "..".
+bool singleName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
+        && name.find('\0') == std::string_view::npos;
+}
+
+class PosixOpenFolder final : public OpenFolder {
+public:
+    explicit PosixOpenFolder(int fd) : fd_(fd) {}
+    ~PosixOpenFolder() override { ::close(fd_); }
+    PosixOpenFolder(const PosixOpenFolder&) = delete;
+    PosixOpenFolder& operator=(const PosixOpenFolder&) = delete;
+
+    bool findEntries(std::string_view pattern, std::vector<FolderEntry>& entries) override
+    {
+        return listMatching(fd_, pattern, entries);
+    }
+
+    std::unique_ptr<OpenFolder> openFolder(std::string_view name) override
+    {
+        if (!singleName(name)) {
+            recordError(EINVAL);
+            return nullptr;
+        }
+        const int fd = ::openat(fd_, std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            recordError(errno);
+            return nullptr;
+        }
+        return std::make_unique<PosixOpenFolder>(fd);
+    }
+
+    bool removeFile(std::string_view name) override { return remove(name, 0); }
+    bool removeDirectory(std::string_view name) override { return remove(name, AT_REMOVEDIR); }
+
+private:
+    bool remove(std::string_view name, int flags)
+    {
+        // unlinkat never follows a link in the name; with AT_REMOVEDIR a link fails.
+        if (!singleName(name) || ::unlinkat(fd_, std::string(name).c_str(), flags) != 0) {
+            recordError(singleName(name) ? errno : EINVAL);
+            return false;
+        }
+        ::fsync(fd_);
+        return true;
+    }
+
+    int fd_;
+};
+
 class PosixFileSystem final : public FileSystem {
 public:
+    std::unique_ptr<OpenFolder> openFolder(const std::string& path) override
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            recordError(errno);
+            return nullptr;
+        }
+        return std::make_unique<PosixOpenFolder>(fd);
+    }
+
     explicit PosixFileSystem(WriteFaults* faults) : faults_(faults) {}
 
     FileStream* openRead(const std::string& path) override
@@ -89,6 +249,7 @@ public:
             return nullptr;
         }
         const std::string folder = folderOf(path);
+        sweepOnce(folder);
         std::string temporary;
         int fd = -1;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -200,6 +361,7 @@ public:
     {
         FileStatus result;
         struct stat st {};
+        result.link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
         if (::stat(path.c_str(), &st) != 0) {
             recordError(errno);
             return result;
@@ -253,34 +415,9 @@ public:
             recordError(errno);
             return false;
         }
-        DIR* listing = ::fdopendir(fd);
-        if (listing == nullptr) {
-            recordError(errno);
-            ::close(fd);
-            return false;
-        }
-        errno = 0;
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == ".." || !wildcardMatch(pattern, name)) {
-                continue;
-            }
-            // The kind of the entry itself, relative to the open folder.
-            struct stat st {};
-            if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                errno = 0;
-                continue;
-            }
-            entries.push_back(FolderEntry{std::string(name), S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)});
-            errno = 0;
-        }
-        const int code = errno;
-        ::closedir(listing);
-        if (code != 0) {
-            recordError(code);
-            return false;
-        }
-        return true;
+        const bool listed = listMatching(fd, pattern, entries);
+        ::close(fd);
+        return listed;
     }
 
     bool removeFile(const std::string& path) override
@@ -457,8 +594,22 @@ private:
         return syncFolder(folderOf(stream.target));
     }
 
+    // The first replacement in a folder clears what killed processes left there.
+    void sweepOnce(const std::string& folder)
+    {
+        char* resolved = ::realpath(folder.c_str(), nullptr);
+        const std::string key = resolved != nullptr ? resolved : folder;
+        std::free(resolved);
+        const std::lock_guard<std::mutex> lock(sweptLock_);
+        if (swept_.insert(key).second) {
+            removeStaleTemporaries(folder);
+        }
+    }
+
     WriteFaults* faults_;
     std::atomic<unsigned> nextTemporary_{0};
+    std::mutex sweptLock_;
+    std::set<std::string> swept_;   // folders already cleared of stale temporary files
 };
 
 } // namespace

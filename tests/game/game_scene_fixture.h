@@ -75,8 +75,24 @@ protected:
         Kestrum::noFree = false;
         Ombrel::shuttingDown = 0;
         Ombrel::quitRequested = 0;
-        EXPECT_TRUE(backend.boxes.empty()) << backend.boxes.front().text;
+        if (!fatalExpected_) {
+            EXPECT_TRUE(backend.boxes.empty()) << backend.boxes.front().text;
+        }
         return status;
+    }
+
+    // Runs as run does, for a run that a fatal error ends: the program must have
+    // shut down in order (status 1, the stage's abort line) with one box, whose
+    // text is the result.
+    std::string runToFatal(RecordingStage& stage, const std::string& scriptText, int runLimit)
+    {
+        fatalExpected_ = true;
+        const int status = run(stage, scriptText, runLimit);
+        fatalExpected_ = false;
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(backend.debugText().find("Stage_aborted."), std::string::npos) << backend.debugText();
+        EXPECT_EQ(backend.boxes.size(), 1u);
+        return backend.boxes.empty() ? std::string() : backend.boxes.front().text;
     }
 
     // A window position for a stage position.
@@ -88,6 +104,9 @@ protected:
     plat::headless::Backend backend;
     std::filesystem::path root;
     std::filesystem::path previousFolder;
+
+private:
+    bool fatalExpected_ = false;
 };
 
 } // namespace GameTest

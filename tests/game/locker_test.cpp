@@ -678,4 +678,19 @@ TEST_F(LockerTest, ADoubleClickOnQuitSignsOutAndEnds)
     }
 }
 
+// A fatal error while the locker is shown (an activity whose scene is missing)
+// ends the program in order: the locker's end releases its card buttons and
+// its leave touches none of them.
+TEST_F(LockerTest, AFatalErrorInTheLockerEndsTheProgramInOrder)
+{
+    playAs("Gaddle", {{0, 3}, {2, 1}, {6, 1}});
+    GameTest::RecordingStage stage("Locker", 640, 480);
+    stage.afterFrame = [&] {
+        if (backend.elapsed > static_cast<unsigned>(base + 300)) {
+            Ombrel::goToScene("Nowhere");
+        }
+    };
+    EXPECT_EQ(runToFatal(stage, "", base + 1000), "Scene Nowhere not available.");
+}
+
 } // namespace

@@ -175,6 +175,13 @@ TEST_F(KeyCardTest, ADamagedFileStaysOnTheDesktopAndGivesNoCard)
             EXPECT_EQ(got.refused[0].reason.status, c.status);
             EXPECT_NE(std::string(got.refused[0].reason.message.chars()).find("DoorVault"), std::string::npos);
         }
+        // Files are named as the system names them, with one kind of separator.
+        const std::string shownPath = (desktop("a") / "DoorVault.zib").string();
+        EXPECT_EQ(std::string(got.refused[0].reason.message.chars()).find('\\'), std::string::npos);
+        EXPECT_NE(backend.debugText().find("Key card " + shownPath + " is not a key-card file"), std::string::npos);
+        if (c.status == Ombrel::LoadStatus::missing) {
+            EXPECT_STREQ(got.refused[0].reason.message.chars(), ("Database DoorVault: no file " + shownPath).c_str());
+        }
         EXPECT_EQ(player.cardList().size(), held);
         EXPECT_FALSE(fs::exists(kept("a") / "DoorVault.zib"));
         if (!c.folder) {
@@ -186,6 +193,31 @@ TEST_F(KeyCardTest, ADamagedFileStaysOnTheDesktopAndGivesNoCard)
             EXPECT_EQ(readFile(desktop("a") / "DoorVault.zib"), c.bytes);
         }
     }
+}
+
+TEST_F(KeyCardTest, AKeyCardFolderThatIsALinkTakesNothingThroughIt)
+{
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directories(elsewhere);
+    writeFile(elsewhere / "DayCare.zib", "[Cards]\r\nDayCare\r\n");     // behind the link already
+    fs::create_directory_symlink(elsewhere, kept("a"));
+    writeFile(desktop("a") / "Dispatch.zib", "[Cards]\r\nDispatch\r\n");
+    PlayerProfile player;
+    player.selectPlayer(grumkinNames[2]);
+    const std::size_t held = player.cardList().size();
+
+    const KeyCardImport got = importKeyCards(player, desktopFolder().chars());
+    EXPECT_TRUE(got.folderIsLink);
+    EXPECT_TRUE(got.moved.empty());
+    EXPECT_TRUE(got.added.empty());
+    ASSERT_EQ(got.refused.size(), 1u);
+    EXPECT_STREQ(got.refused[0].activity.chars(), "Dispatch");
+    EXPECT_STREQ(got.refused[0].reason.message.chars(),
+                 ((desktop("a") / "Dispatch.zib").string() + " stays on the Desktop: keycards is a symbolic link").c_str());
+    EXPECT_EQ(readFile(desktop("a") / "Dispatch.zib"), "[Cards]\r\nDispatch\r\n");
+    EXPECT_FALSE(fs::exists(elsewhere / "Dispatch.zib"));
+    EXPECT_EQ(player.cardList().size(), held) << "nothing behind the link counts";
+    EXPECT_TRUE(fs::is_symlink(kept("a")));
 }
 
 TEST_F(KeyCardTest, OnlyActivityNamesMakePathsAndAnUnknownDesktopTouchesNothing)

@@ -660,6 +660,98 @@ TEST_F(PlayerProfileTest, ADamagedFileIsKeptAsideBeforeItIsReplaced)
     }
 }
 
+TEST_F(PlayerProfileTest, AFileReadOnlyInPartIsKeptAsideAndWhatWasReadIsPlayed)
+{
+    const std::string tupp = recordText("Tupp", freshCards(2));
+    const std::string gaddle = topicText("Gaddle", freshCards(3));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* damage;     // the start of the debug line's reason
+        const char* current;    // the player signed in from what was read
+        std::size_t cards;      // Tupp's cards read
+    };
+    const Case cases[] = {
+        {"a zero byte between two topics", tupp + std::string(1, '\0') + gaddle, "grumkins.dat holds a zero byte", "Tupp",
+         2},
+        {"a topic whose [ is damaged", tupp + "x" + gaddle.substr(1), "text no topic holds", "Tupp", 2},
+        {"binary garbage", "\x01\x02\xFF\xFEGRUMKINS\x7F\r\n\x10 garbage", "text no topic holds", "", 0},
+        {"only blank lines", "\r\n\r\n  \r\n", "grumkins.dat reads as no topic", "", 0},
+        {"text before a topic", "\v[Tupp]\r\n" + tupp, "text before a topic at byte 0", "Tupp", 2},
+        {"a line of blanks among the entries", tupp.substr(0, tupp.size() - 2) + " \f\r\n[Gaddle\r\n\r\n",
+         "an entry without a name at line", "Tupp", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(install / "grumkins1.bad");
+        put(records(), c.bytes);
+        PlayerProfile profile;
+        EXPECT_TRUE(profile.loadResult().ok());
+        EXPECT_FALSE(profile.loadResult().intact());
+        EXPECT_NE(backend.debugText().find(std::string("PlayerProfile: ") + c.damage), std::string::npos);
+        EXPECT_EQ(contents(install / "grumkins1.bad"), c.bytes) << "kept before anything replaces it";
+        EXPECT_STREQ(profile.currentName().chars(), c.current);
+        profile.selectPlayer("Tupp");
+        EXPECT_EQ(profile.cardList().size(), c.cards == 0 ? 1u : c.cards);
+        EXPECT_TRUE(profile.recordsSaved());
+        EXPECT_NE(text(), c.bytes);
+        EXPECT_EQ(contents(install / "grumkins1.bad"), c.bytes);
+        EXPECT_TRUE(PlayerProfile().loadResult().intact()) << "what was written reads back whole";
+    }
+    EXPECT_TRUE(backend.boxes.empty()) << "nothing was lost: no box";
+}
+
+TEST_F(PlayerProfileTest, RecordsThatCannotBeKeptAreReportedToThePlayerOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"a file too large to read",
+         [&] {
+             put(records(), "[CurrentGrumkin]\r\nname=Tupp\r\n");
+             std::filesystem::resize_file(records(), Ombrel::maxWholeFileSize + 1u);
+         }},
+        {"a folder in its place", [&] { std::filesystem::create_directory(records()); }},
+        {"a damaged file with every copy name taken",
+         [&] {
+             for (int n = 1; n <= 9; ++n) {
+                 put(install / ("grumkins" + std::to_string(n) + ".bad"), "old");
+             }
+             put(records(), "[Tupp\r\n");
+         }},
+        {"a full disk", [&] { backend.fileFaults.byteBudget = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(install)) {
+            std::filesystem::remove_all(entry.path());
+        }
+        backend.boxes.clear();
+        backend.fileFaults = {};
+        c.arrange();
+        Ombrel::forgetPathCache();
+        PlayerProfile profile;
+        profile.selectPlayer("Tupp");
+        profile.incMaxLevel("MailRoom");
+        profile.addTimePlaying(10);
+        EXPECT_FALSE(profile.recordsSaved());
+        EXPECT_EQ(profile.maxLevel("MailRoom"), 2) << "played on from memory";
+        ASSERT_EQ(backend.boxes.size(), 1u) << "once, at the first save that failed";
+        const plat::headless::BoxRecord& box = backend.boxes[0];
+        EXPECT_EQ(box.text, "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xE7\xE0\xEF\xE8\xF1\xE0\xF2\xFC \xF4\xE0\xE9\xEB "
+                            "\xF1\xEE\xF5\xF0\xE0\xED\xE5\xED\xE8\xE9 grumkins.dat.\n"
+                            "\xC8\xE3\xF0\xE0 \xEF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xF1\xFF, \xED\xEE "
+                            "\xF3\xF1\xEF\xE5\xF5\xE8 \xE8\xE3\xF0\xEE\xEA\xEE\xE2 \xED\xE5 \xE1\xF3\xE4\xF3\xF2 "
+                            "\xF1\xEE\xF5\xF0\xE0\xED\xE5\xED\xFB.");
+        EXPECT_EQ(box.caption, Ombrel::theStage != nullptr ? Ombrel::theStage->name.chars() : "");
+        EXPECT_EQ(box.buttons, plat::Buttons::Ok);
+        EXPECT_EQ(box.icon, plat::BoxIcon::Warning);
+    }
+    backend.fileFaults = {};
+}
+
 TEST_F(PlayerProfileTest, ADamagedFileWithEveryCopyNameTakenIsNeverReplaced)
 {
     for (int n = 1; n <= 9; ++n) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -121,6 +123,65 @@ TEST_F(FileSystemTest, AFaultLeavesTheTargetAsItWas)
     }
 }
 
+TEST_F(FileSystemTest, TheFirstReplacementInAFolderRemovesTheTemporaryFilesOfProcessesGone)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const fs::path outside = folder / "outside";
+    fs::create_directory(outside);
+    put((outside / "kept.dat").string(), "canary");
+    fs::create_directory(folder / "inst");
+    const auto inInst = [&](const std::string& name) { return (folder / "inst" / name).string(); };
+    const std::vector<std::string> stale = {".zib-" + dead + "-0.tmp", ".zib-" + dead + "-17.tmp"};
+    const std::vector<std::string> kept = {
+        ".zib-" + self + "-5.tmp",      // this process's own
+        ".zib-1-2.tmp",                 // a process that is there
+        ".zib-" + dead + "-x.tmp",      // not the pattern
+        ".zib-" + dead + "-3.tmp.bak",
+        "zib-" + dead + "-3.tmp",
+        ".zib--3.tmp",
+        "grumkins.dat",
+    };
+    for (const std::string& name : stale) {
+        put(inInst(name), "left by a kill");
+    }
+    for (const std::string& name : kept) {
+        put(inInst(name), "stays");
+    }
+    const std::string link = ".zib-" + dead + "-4.tmp";   // a link, never followed nor removed
+    fs::create_symlink(outside / "kept.dat", folder / "inst" / link);
+    fs::create_directory(folder / "inst" / (".zib-" + dead + "-5.tmp"));
+
+    plat::FileStream* writer = files.openReplace(inInst("grumkins.dat"));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(files.write(writer, "new", 3), 3u);
+    EXPECT_TRUE(files.close(writer));
+
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(fs::exists(inInst(name))) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(inInst(name))) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "inst" / link));
+    EXPECT_TRUE(fs::is_directory(folder / "inst" / (".zib-" + dead + "-5.tmp")));
+    EXPECT_EQ(read((outside / "kept.dat").string()), "canary");
+    EXPECT_EQ(read(inInst("grumkins.dat")), "new");
+
+    // Once per folder: a file left later waits for the next run.
+    put(inInst(stale[0]), "left later");
+    writer = files.openReplace(inInst("grumkins.dat"));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_TRUE(files.close(writer));
+    EXPECT_TRUE(fs::exists(inInst(stale[0])));
+}
+
 TEST_F(FileSystemTest, FailuresRecordTheSystemError)
 {
     fs::create_directory(folder / "Movies");
@@ -187,6 +248,62 @@ TEST_F(FileSystemTest, SeekFromEachOrigin)
     EXPECT_EQ(files.read(stream, &byte, 1), 0u);
     EXPECT_FALSE(files.seek(stream, -20, plat::SeekFrom::Current));
     files.close(stream);
+}
+
+TEST(MemoryFileSystem, KeepsFilesAndFoldersAsTheDiskWouldWithoutTouchingIt)
+{
+    plat::headless::Backend backend(plat::headless::Backend::Files::memory);
+    plat::FileSystem* files = &plat::files();
+    EXPECT_EQ(files->workingDirectory(), "/memory");
+    const auto put = [&](const std::string& path, const std::string& bytes) {
+        plat::FileStream* out = files->openReplace(path);
+        if (out == nullptr) {
+            return false;
+        }
+        files->write(out, bytes.data(), bytes.size());
+        return files->close(out);
+    };
+    const auto get = [&](const std::string& path) {
+        plat::FileStream* in = files->openRead(path);
+        if (in == nullptr) {
+            return std::string("(cannot open)");
+        }
+        std::string bytes(static_cast<std::size_t>(files->size(in)), '\0');
+        bytes.resize(files->read(in, bytes.data(), bytes.size()));
+        files->close(in);
+        return bytes;
+    };
+    EXPECT_TRUE(put("grumkins.dat", "old"));
+    EXPECT_EQ(get("/memory/grumkins.dat"), "old");
+    EXPECT_FALSE(put("keycards/a.zib", "x")) << "no folder yet";
+    EXPECT_TRUE(files->makeDirectory("keycards"));
+    EXPECT_FALSE(files->makeDirectory("./keycards"));
+    EXPECT_TRUE(put("keycards/a.zib", "card"));
+    const std::int64_t before = files->status("keycards").changed;
+    EXPECT_TRUE(files->moveFile("grumkins.dat", "keycards/b.zib"));
+    EXPECT_FALSE(files->moveFile("keycards/a.zib", "keycards/b.zib")) << "never replaces";
+    EXPECT_GT(files->status("keycards").changed, before);
+    std::vector<std::string> names;
+    EXPECT_TRUE(files->listDirectory("keycards", names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.zib", "b.zib"}));
+    EXPECT_EQ(get("keycards/../keycards/b.zib"), "old");
+    EXPECT_FALSE(files->status("grumkins.dat").exists);
+    EXPECT_EQ(files->openRead("keycards"), nullptr);
+    EXPECT_FALSE(files->removeDirectory("keycards")) << "not empty";
+
+    const std::unique_ptr<plat::OpenFolder> folder = files->openFolder("/memory");
+    ASSERT_NE(folder, nullptr);
+    const std::unique_ptr<plat::OpenFolder> cards = folder->openFolder("keycards");
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(folder->openFolder(".."), nullptr);
+    std::vector<plat::FolderEntry> found;
+    EXPECT_TRUE(cards->findEntries("A.*", found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(cards->removeFile("a.zib"));
+    EXPECT_TRUE(cards->removeFile("b.zib"));
+    EXPECT_TRUE(folder->removeDirectory("keycards"));
+    EXPECT_FALSE(files->status("keycards").exists);
 }
 
 } // namespace

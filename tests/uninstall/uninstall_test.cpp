@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -155,23 +156,76 @@ TEST_F(Uninstall, aCommandLineWithoutAFolderEndsSilently)
 TEST(InstallationFolder, isTheTextAfterTheLastOptionCutAtItsLastSeparator)
 {
     const struct {
-        const char* commandLine;
+        std::vector<std::string> arguments;
         const char* folder;
     } cases[] = {
-        {"-c/opt/zib/uninst.exe", "/opt/zib"},
-        {"-f/x/y.isu -c/opt/zib/uninst.exe", "/opt/zib"},
-        {"-c/a/b -c/opt/zib/", "/opt/zib"},
-        {"-c/opt/my games/zib/x", "/opt/my games/zib"},
-        {"-c/opt\\zib\\uninst.exe", "/opt/zib"},
-        {"-c/uninst.exe", ""},                  // the root alone: cut to nothing
-        {"-c/opt/zib-cards/x", ""},             // the last "-c" is inside the path
-        {"-c \"/opt/zib/x\"", ""},
-        {"-cC:\\Games\\zib\\uninst.exe", ""},
-        {"/opt/zib/uninst.exe", ""},
-        {"", ""},
+        {{"-c/opt/zib/uninst.exe"}, "/opt/zib"},
+        {{"-f/x/y.isu", "-c/opt/zib/uninst.exe"}, "/opt/zib"},
+        {{"-c/a/b", "-c/opt/zib/"}, "/opt/zib"},
+        {{"-c/opt/my", "games/zib/x"}, "/opt/my games/zib"},    // the rest of the command line
+        {{"-c/opt/my games/zib/x"}, "/opt/my games/zib"},
+        {{"-c/opt\\zib\\uninst.exe"}, "/opt/zib"},
+        {{"-c/uninst.exe"}, ""},                  // the root alone: cut to nothing
+        {{"-c/opt/zib-cards/x"}, "/opt/zib-cards"}, // a "-c" inside the path is no option
+        {{"-c/opt/zib-c/srv/other/x"}, "/opt/zib-c/srv/other"},
+        {{"-c/opt/games", "-c/srv/x"}, "/srv"},
+        {{"-c/opt/games -c/srv/x"}, "/opt/games -c/srv"}, // one argument: its blank begins nothing
+        {{"x-c/srv/x"}, ""},
+        {{"-c", "\"/opt/zib/x\""}, ""},
+        {{"-cC:\\Games\\zib\\uninst.exe"}, ""},
+        {{"-c/opt/zib/../etc/x"}, ""},            // "." and ".." components are refused
+        {{"-c/opt/zib/./x"}, ""},
+        {{"-c/opt/zib/..\\x"}, ""},
+        {{"-c/../x"}, ""},
+        {{"-c/opt/zib..ok/x"}, "/opt/zib..ok"},
+        {{"/opt/zib/uninst.exe"}, ""},
+        {{}, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ZibRemove::installationFolder(c.commandLine), c.folder) << c.commandLine;
+        EXPECT_EQ(ZibRemove::installationFolder(c.arguments), c.folder) << testing::PrintToString(c.arguments);
+    }
+}
+
+// Hostile command lines: only the one folder that was checked loses its saved
+// files; canaries outside it stay.
+TEST_F(Uninstall, onlyTheCheckedFolderLosesItsSavedFiles)
+{
+    const fs::path inst = install("inst");
+    const fs::path outside = install("outside");
+    const fs::path dashed = install("zib-c" + root.string() + "/outside");   // holds "-c" and a path
+    const fs::path real = install("real");
+    fs::create_directory_symlink(real, root / "link");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<fs::path> emptied;      // installations whose saved files go
+    };
+    const Case cases[] = {
+        {"a .. component", {"-c" + inst.string() + "/../outside/x"}, {}},
+        {"a . component", {"-c" + inst.string() + "/./x"}, {}},
+        {"a path holding -c", {"-c" + dashed.string() + "/uninst.exe"}, {dashed}},
+        {"a folder reached through a link", {"-c" + (root / "link").string() + "/uninst.exe"}, {real}},
+        {"the folder itself", {"-c" + inst.string() + "/uninst.exe"}, {inst}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& folder : {inst, outside, dashed, real}) {
+            install(fs::relative(folder, root).string());
+        }
+        backend.arguments = c.arguments;
+        backend.answers = {plat::Answer::Yes};
+        ZibRemove::uninstInitialize();
+        for (const fs::path& folder : {inst, outside, dashed, real}) {
+            const bool emptied = std::find(c.emptied.begin(), c.emptied.end(), folder) != c.emptied.end();
+            EXPECT_EQ(fs::exists(folder / "grumkins.dat"), !emptied) << folder;
+            EXPECT_EQ(fs::exists(folder / "grumkins1.bad"), !emptied) << folder;
+            EXPECT_EQ(fs::exists(folder / "keycards" / "mailroom.zib"), !emptied) << folder;
+            // What the rules never name stays everywhere.
+            EXPECT_TRUE(fs::exists(folder / "keycards" / "old" / "lunchroom.zib")) << folder;
+            EXPECT_TRUE(fs::exists(folder / "grumkinsX.bad")) << folder;
+            EXPECT_TRUE(fs::exists(folder / "data" / "a.wad")) << folder;
+        }
+        EXPECT_TRUE(fs::is_symlink(root / "link"));
     }
 }
 

@@ -18,6 +18,7 @@ struct FileStatus {
     bool directory = false;
     std::int64_t size = 0;          // bytes, for a file
     std::int64_t changed = 0;       // last change, in nanoseconds; for folders: of their entries
+    bool link = false;              // the path itself is a symbolic link (the rest is of its target)
 };
 
 // An entry of a folder as it is on disk: a symbolic link is a link, whatever it points to.
@@ -36,18 +37,39 @@ struct WriteFaults {
     bool stopBeforeRename = false;
 };
 
+// A folder held open: what is listed, opened and removed through it is looked up
+// by one name inside it, so every entry reached lies in the folder that was opened,
+// whatever is renamed or linked on the way. Failures record errno.
+class OpenFolder {
+public:
+    virtual ~OpenFolder() = default;
+    // The entries whose names match a wildcard pattern, as FileSystem::findEntries.
+    virtual bool findEntries(std::string_view pattern, std::vector<FolderEntry>& entries) = 0;
+    // The folder of that name inside; null for a link, a file or a missing name.
+    virtual std::unique_ptr<OpenFolder> openFolder(std::string_view name) = 0;
+    // Removes a file or a symbolic link itself by name; false for a folder.
+    virtual bool removeFile(std::string_view name) = 0;
+    // Removes an empty folder by name; false when it holds entries or is a link.
+    virtual bool removeDirectory(std::string_view name) = 0;
+};
+
 // Files and folders by Linux path (byte strings, never converted). Every failure
 // records errno through Debug::setLastError.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
+    // The folder the path leads to (links on the way followed), held open; null
+    // when it is no folder.
+    virtual std::unique_ptr<OpenFolder> openFolder(const std::string& path) = 0;
+
     // A file for binary reading; null when it cannot be opened or is a folder.
     virtual FileStream* openRead(const std::string& path) = 0;
     // A new file that replaces path when closed: the bytes go to a temporary file in
     // the same folder, which close flushes to disk and renames over path, then it
     // flushes the folder. Until then path keeps its old bytes. The new file takes the
-    // old one's permissions, writable by its owner.
+    // old one's permissions, writable by its owner. The first replacement in a folder
+    // removes the temporary files there of processes that are gone.
     virtual FileStream* openReplace(const std::string& path) = 0;
     // Bytes read or written; fewer on an error or at the end of the file.
     virtual std::size_t read(FileStream* stream, void* buffer, std::size_t n) = 0;
@@ -88,7 +110,11 @@ public:
 // either case; "*.*" matches every name, with or without a dot.
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 
-// The one implementation, on POSIX calls. With faults, writes meet them.
+// The implementation on POSIX calls. With faults, writes meet them.
 std::unique_ptr<FileSystem> makePosixFileSystem(WriteFaults* faults = nullptr);
+// Files and folders in memory only, for runs that must not touch the disk (the fuzz
+// targets): the working folder is "/memory", replacements go in place at once when
+// closed, and there are no links, permissions or faults.
+std::unique_ptr<FileSystem> makeMemoryFileSystem();
 
 } // namespace plat

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,60 @@ TEST_F(DayCareDataTest, TablesFindNamesExactly)
     EXPECT_EQ(dayCareBabyIndex("pim"), -1);
     EXPECT_TRUE(isDayCareMood("dirtydiaper"));
     EXPECT_FALSE(isDayCareMood("Content"));
+}
+
+TEST_F(DayCareDataTest, NumbersThatDoNotFitAreFatalNamingFileLevelKeyAndValue)
+{
+    const std::string fine = level("Level4", baby("Zumble", "content"));
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = fine;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    struct Case {
+        std::string text;
+        const char* message;    // null: read
+    };
+    const Case cases[] = {
+        {with("timeForLevel=90", "timeForLevel=2147483"), nullptr},
+        {with("timeForLevel=90", "timeForLevel=2147484"), "DayCareData Level4: timeForLevel=2147484 is out of range"},
+        {with("DiaperProblems=1", "DiaperProblems=99999999999"),
+         "DayCareData Level4: DiaperProblems=99999999999 is out of range"},
+        {with("modeTime=10", "modeTime=-4294968"), "DayCareData Level4: Zumble modeTime=-4294968 is out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DayCareLevelData data;
+        Kestrum::String error;
+        Kestrum::Node* node = topic(c.text, "Level4");
+        ASSERT_NE(node, nullptr);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(readDayCareLevel(node, data, error)) << error.chars();
+            continue;
+        }
+        try {
+            readDayCareLevel(node, data, error);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& fatal) {
+            EXPECT_STREQ(fatal.what(), c.message);
+        }
+    }
+}
+
+TEST_F(DayCareDataTest, AMissingOrEmptyLevelFileIsFatalNamingIt)
+{
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty" : "missing");
+        if (empty) {
+            std::ofstream("DayCareData.dat").flush();
+            Ombrel::forgetPathCache();
+        }
+        try {
+            findDayCareLevel(1);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& fatal) {
+            EXPECT_STREQ(fatal.what(), "Database DayCareData: no file DayCareData.dat");
+        }
+    }
 }
 
 } // namespace

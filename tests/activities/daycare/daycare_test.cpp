@@ -305,4 +305,24 @@ TEST_F(DayCareRun, TheDiaperChangesADirtyBabyAndVanishesFromTheCursor)
     EXPECT_EQ(countFrom("vo4bSC_0", 12, 13), 0);
 }
 
+// A level file the reader cannot take stops the program with its fatal error,
+// and the orderly shutdown after it (the scene's end and leave) touches nothing
+// the scene freed.
+TEST_F(DayCareRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
+{
+    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
+    atLevel(1, 1);
+    write("DayCareData.dat", Assets::Bytes(bad.begin(), bad.end()));
+    stage.startScene = "DayCare";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DayCareData error line 3: over nested");
+}
+
+TEST_F(DayCareRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    atLevel(1, 1);
+    std::filesystem::remove(root / "DayCareData.dat");
+    stage.startScene = "DayCare";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DayCareData: no file DayCareData.dat");
+}
+
 } // namespace

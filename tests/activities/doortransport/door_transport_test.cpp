@@ -448,4 +448,24 @@ TEST_F(DoorTransportRun, LevelWithoutDataHasNoDoors)
     EXPECT_EQ(highest(), 5);
 }
 
+// A level file the reader cannot take stops the program with its fatal error,
+// and the orderly shutdown after it (the scene's end and leave) touches nothing
+// the scene freed.
+TEST_F(DoorTransportRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
+{
+    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
+    atLevel(1, 1);
+    write("DoorTransportData.dat", Assets::Bytes(bad.begin(), bad.end()));
+    stage.startScene = "DoorTransport";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DoorTransportData error line 3: over nested");
+}
+
+TEST_F(DoorTransportRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    atLevel(1, 1);
+    std::filesystem::remove(root / "DoorTransportData.dat");
+    stage.startScene = "DoorTransport";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DoorTransportData: no file DoorTransportData.dat");
+}
+
 } // namespace

@@ -292,4 +292,36 @@ TEST(LunchTray, MatchesTheOrderAsAMultiset)
     }
 }
 
+TEST_F(LunchDataTest, NumbersThatDoNotFitAreFatalNamingFileLevelKeyAndValue)
+{
+    struct Case {
+        std::string from;
+        std::string to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"timePerOrder=15", "timePerOrder=3000000", "LunchRoomData Level1: timePerOrder=3000000 is out of range"},
+        {"timeForLevel=90", "timeForLevel=-2147484", "LunchRoomData Level1: timeForLevel=-2147484 is out of range"},
+        {"\t\t12\r\n\t\t5", "\t\t12\r\n\t\t55555555555", "LunchRoomData Level1: foods=55555555555 is out of range"},
+        {"3\r\n\t12\r\n\t81", "3\r\n\t12\r\n\t8100000000", "LunchRoomData Orders: 3=8100000000 is out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = levelData;
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        Ombrel::Database* db = Ombrel::Database::open("LunchRoomData", "dat");
+        db->parse(text.c_str());
+        try {
+            LunchLevel level;
+            LunchMachineData machine;
+            readLunchLevel(*db, "Level1", "1", level);
+            readLunchMachine(*db, "Level1", 1, machine);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& fatal) {
+            EXPECT_STREQ(fatal.what(), c.message);
+        }
+    }
+}
+
 } // namespace

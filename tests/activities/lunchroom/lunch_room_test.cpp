@@ -384,4 +384,24 @@ TEST_F(LunchRoomRun, LevelClockRunningOutRestartsTheLevel)
     EXPECT_TRUE(lost) << backend.debugText();
 }
 
+// A level file the reader cannot take stops the program with its fatal error,
+// and the orderly shutdown after it (the scene's end and leave) touches nothing
+// the scene freed.
+TEST_F(LunchRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
+{
+    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
+    writeRecords(1, 1);
+    write("LunchRoomData.dat", Assets::Bytes(bad.begin(), bad.end()));
+    stage.startScene = "LunchRoom";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database LunchRoomData error line 3: over nested");
+}
+
+TEST_F(LunchRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    writeRecords(1, 1);
+    std::filesystem::remove(root / "LunchRoomData.dat");
+    stage.startScene = "LunchRoom";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database LunchRoomData: no file LunchRoomData.dat");
+}
+
 } // namespace

@@ -409,4 +409,24 @@ TEST_F(MailRoomRun, OutgoingParcelsGoThroughTheTrayOnlyOnceStamped)
     EXPECT_GT(firstAt([](const Look& l) { return l.endState == MailRoom::won; }), 0) << backend.debugText();
 }
 
+// A level file the reader cannot take stops the program with its fatal error,
+// and the orderly shutdown after it (the scene's end and leave) touches nothing
+// the scene freed.
+TEST_F(MailRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
+{
+    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
+    
+    write("mailroomdata.dat", Assets::Bytes(bad.begin(), bad.end()));
+    stage.startScene = "MailRoom";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database mailroomdata error line 3: over nested");
+}
+
+TEST_F(MailRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    
+    std::filesystem::remove(root / "mailroomdata.dat");
+    stage.startScene = "MailRoom";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database mailroomdata: no file mailroomdata.dat");
+}
+
 } // namespace

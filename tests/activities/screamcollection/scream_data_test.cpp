@@ -133,4 +133,15 @@ TEST_F(ScreamDataTest, SettingsNoLevelCanBePlayedWithAreNamed)
     }
 }
 
+TEST_F(ScreamDataTest, NumbersThatDoNotFitAreFatalNamingFileLevelKeyAndValue)
+{
+    ScreamLevel level;
+    try {
+        readScreamLevel(data("[Level1]\r\nTrashRatio=4294967303\r\n"), 1, level);
+        ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& fatal) {
+        EXPECT_STREQ(fatal.what(), "ScreamCollectionData Level1: TrashRatio=4294967303 is out of range");
+    }
+}
+
 } // namespace

@@ -554,4 +554,24 @@ const BadStartCase badStartCases[] = {
 INSTANTIATE_TEST_SUITE_P(SimulationRoom, BadStartCell, ::testing::ValuesIn(badStartCases),
                          [](const ::testing::TestParamInfo<BadStartCase>& param) { return param.param.name; });
 
+// A level file the reader cannot take stops the program with its fatal error,
+// and the orderly shutdown after it (the scene's end and leave) touches nothing
+// the scene freed.
+TEST_F(SimulationRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
+{
+    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
+    writeRecords(1, 1);
+    write("SimulationRoomData.dat", Assets::Bytes(bad.begin(), bad.end()));
+    stage.startScene = "SimulationRoom";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database SimulationRoomData error line 3: over nested");
+}
+
+TEST_F(SimulationRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
+{
+    writeRecords(1, 1);
+    std::filesystem::remove(root / "SimulationRoomData.dat");
+    stage.startScene = "SimulationRoom";
+    EXPECT_EQ(runToFatal(stage, "", 3000), "Database SimulationRoomData: no file SimulationRoomData.dat");
+}
+
 } // namespace

@@ -299,6 +299,41 @@ TEST_F(SceneTest, StopEndsTheCurrentSceneBeforeAnySceneIsShutDown)
     EXPECT_EQ(Ombrel::currentScene, nullptr);
 }
 
+TEST_F(SceneTest, AfterAFatalErrorInTheTargetsHooksTheStopLeavesEachSceneOnce)
+{
+    const auto fail = [](TraceScene& self) { Ombrel::fatal("%s broken.", self.name()); };
+    struct Case {
+        const char* hook;
+        std::vector<std::string> stopped;   // the hooks the stop runs
+    };
+    const Case cases[] = {
+        {"init", {}},                                   // Alpha was left, Beta never entered
+        {"addGraphics", {}},
+        {"enter", {"Beta.end", "Beta.leave"}},          // Beta is current, entered in part
+        {"begin", {"Beta.end", "Beta.leave"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        TraceScene alpha("Alpha");
+        TraceScene beta("Beta", {{c.hook, fail}});
+        alpha.traceFrames = false;
+        Ombrel::goToScene("Alpha");
+        sceneManager().tick();
+        Ombrel::goToScene("Beta");
+        EXPECT_THROW(sceneManager().tick(), std::runtime_error);
+        trace.clear();
+        sceneManager().stop();
+        std::vector<std::string> expected = c.stopped;
+        for (const char* name : {"Alpha", "Beta"}) {
+            expected.push_back(std::string(name) + ".preShutdown");
+            expected.push_back(std::string(name) + ".shutdown");
+        }
+        EXPECT_EQ(trace, expected);
+        EXPECT_EQ(Ombrel::currentScene, nullptr);
+        Ombrel::pendingScene = nullptr;
+    }
+}
+
 TEST_F(SceneTest, ScenesRegisterByNameAndLeaveTheListWhenDestroyed)
 {
     EXPECT_TRUE(Ombrel::sceneList().firstChild == nullptr);

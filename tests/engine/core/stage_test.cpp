@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,13 @@ public:
 class FrameManager : public Ombrel::Service::Manager {
 public:
     FrameManager(const char* name, int priority) : Ombrel::Service::Manager(name, priority) {}
-    void start() override { trace.push_back(std::string("start ") + name()); }
+    void start() override
+    {
+        trace.push_back(std::string("start ") + name());
+        if (onStart) {
+            onStart();
+        }
+    }
     void stop() override { trace.push_back(std::string("stop ") + name()); }
     void tick() override
     {
@@ -61,6 +68,7 @@ public:
             Ombrel::fatal("Frame %d failed.", failAtFrame);
         }
     }
+    std::function<void()> onStart;
     std::vector<int> deltas;
     std::vector<int> times;
     std::vector<float> fps;
@@ -253,15 +261,36 @@ TEST_F(StageTest, FatalErrorWhileActiveShutsDownInOrder)
     EXPECT_TRUE(Ombrel::isShuttingDown());
 }
 
-TEST_F(StageTest, SystemErrorTextComesFirst)
+TEST_F(StageTest, SystemErrorTextComesFirstOnlyForTheFailedSystemCall)
 {
     backend.driveScans.push_back({disc('E', "Dureduvu Ro")});
-    backend.lastErrorCode = 2;
     backend.errorTexts[2] = "The system cannot find the file specified.\r\n";
-    TestStage stage;
-    run("");
-    ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_EQ(backend.boxes[0].text, "The system cannot find the file specified.\r\nScene IntroScene not available.");
+    {
+        // An error an earlier call left behind does not lead a fatal of another kind.
+        backend.lastErrorCode = 2;
+        TestStage stage;
+        run("");
+        ASSERT_EQ(backend.boxes.size(), 1u);
+        EXPECT_EQ(backend.boxes[0].text, "Scene IntroScene not available.");
+    }
+    {
+        plat::headless::Backend fresh;
+        fresh.driveScans.push_back({disc('E', "Dureduvu Ro")});
+        fresh.errorTexts[2] = "The system cannot find the file specified.\r\n";
+        Ombrel::quitRequested = 0;
+        Ombrel::shuttingDown = 0;
+        Kestrum::noFree = false;
+        TestStage stage;
+        FrameManager failing("Failing", 0);
+        failing.onStart = [&] {
+            fresh.lastErrorCode = 2;    // the call that failed
+            Ombrel::fatalAfterSystemCall("Reading %s failed.", "data\\pond.wad");
+        };
+        Ombrel::developerMode = 0;
+        run("");
+        ASSERT_EQ(fresh.boxes.size(), 1u);
+        EXPECT_EQ(fresh.boxes[0].text, "The system cannot find the file specified.\r\nReading data\\pond.wad failed.");
+    }
 }
 
 // The loop itself, entered the way the entry enters it once the start scene exists.

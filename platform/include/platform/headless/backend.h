@@ -39,7 +39,11 @@ struct OtherInstance {
 // its services; destroying it uninstalls them. Every setting is a plain field.
 class Backend {
 public:
-    Backend();
+    // Where files are: real ones (tests use temporary folders), or in memory only
+    // (makeMemoryFileSystem, for the fuzz targets).
+    enum class Files { real, memory };
+
+    explicit Backend(Files files = Files::real);
     ~Backend();
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
