@@ -46,6 +46,11 @@ struct LunchMachineData {
 // whose entry is missing are left out with a debug line.
 bool readLunchLevel(Ombrel::Database& data, const char* topicName, const char* specialName, LunchLevel& level);
 
+// Refuses a level topic that cannot be played (fatal error naming the file, the
+// level, the key and its value): no order to serve, or a time of 0 or less,
+// which would end the level at the first step.
+void checkLunchLevel(const LunchLevel& level, int number);
+
 // Reads "Machine%d" of the topic; false when the topic or the entry is missing
 // (machine left as it was). moveAngle and offsetAngle change only when present.
 bool readLunchMachine(Ombrel::Database& data, const char* topicName, int number, LunchMachineData& machine);

@@ -178,7 +178,7 @@ void LunchRoom::begin()
     timePerOrder = 0;
     trayPicture.visible = false;
 
-    loadLunchLevel();
+    levelFound = loadLunchLevel() ? 1 : 0;
     activate();
     checkMachineFoods();
 
@@ -214,6 +214,7 @@ bool LunchRoom::loadLunchLevel()
         data->clear();
         return false;
     }
+    checkLunchLevel(read, level);
     timePerOrder = read.timePerOrder;
     timeForLevel = read.timeForLevel;
     if (read.hasSpecial) {
@@ -275,6 +276,14 @@ Ombrel::TaskBody LunchRoom::run()
     co_await sleep(1);
     for (;;) {
         startMusicOnce();
+        if (!levelFound) {
+            // Past the last level in the data: the route of a level played on.
+            if (currentLevel() == 1) {
+                Ombrel::fatal("LunchRoomData Level1: the topic Level1 is missing.");
+            }
+            nextLevel();
+            continue;
+        }
         if (!started) {
             if (hasSpecial) {
                 disableMachines();
@@ -561,20 +570,22 @@ void LunchRoom::placeOnTray()
         item.y = trayPlaces[3].y;
         item.setDepth(counterDepth() - 10);
         placeFull[3] = 1;
-        if (drinkMachine != nullptr) {
-            drinkMachine->mouse.deactivate();
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            if (placeFull[i]) {
+                continue;
+            }
+            item.x = trayPlaces[i].x;
+            item.y = trayPlaces[i].y;
+            item.setDepth(counterDepth() - (i == 1 ? 30 : 20));
+            placeFull[i] = 1;
+            break;
         }
-        return;
     }
-    for (int i = 0; i < 3; ++i) {
-        if (placeFull[i]) {
-            continue;
-        }
-        item.x = trayPlaces[i].x;
-        item.y = trayPlaces[i].y;
-        item.setDepth(counterDepth() - (i == 1 ? 30 : 20));
-        placeFull[i] = 1;
-        break;
+    // The machines were all switched on for the placing: a full tray keeps
+    // them off whichever kind came last (one drink, three foods per tray).
+    if (placeFull[3] && drinkMachine != nullptr) {
+        drinkMachine->mouse.deactivate();
     }
     if (placeFull[0] && placeFull[1] && placeFull[2]) {
         for (FoodMachine* machine : machines) {
