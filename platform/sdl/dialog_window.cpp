@@ -1,5 +1,6 @@
 #include "platform/sdl/dialog_window.h"
 
+#include "platform/keys.h"
 #include "platform/text_encoding.h"
 
 #include <SDL.h>
@@ -64,8 +65,56 @@ void drawPicture(Canvas& canvas, const DialogRect& r, const DialogPicture& pictu
     }
 }
 
-void drawButton(Canvas& canvas, const DialogControl& control, bool isDefault, bool down, const Font* font)
+// The dotted rectangle of the button that has the focus, inside its edges.
+void drawFocusMark(Canvas& canvas, const DialogRect& r)
 {
+    const int x0 = r.x + 4;
+    const int y0 = r.y + 4;
+    const int x1 = r.x + r.width - 5;
+    const int y1 = r.y + r.height - 5;
+    for (int x = x0; x <= x1; x += 2) {
+        canvas.fill(x, y0, 1, 1, frameBlack);
+        canvas.fill(x, y1, 1, 1, frameBlack);
+    }
+    for (int y = y0; y <= y1; y += 2) {
+        canvas.fill(x0, y, 1, 1, frameBlack);
+        canvas.fill(x1, y, 1, 1, frameBlack);
+    }
+}
+
+// The virtual-key code of the keys a dialog answers to, 0 for the others.
+int dialogKey(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_TAB: return vk::Tab;
+    case SDLK_SPACE: return vk::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return vk::Return;
+    case SDLK_ESCAPE: return vk::Escape;
+    default: return 0;
+    }
+}
+
+void setIcon(SDL_Window* window, const DialogPicture& icon)
+{
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.pixels.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height)) {
+        return;
+    }
+    std::vector<std::uint32_t> pixels = icon.pixels;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon.width, icon.height, 32,
+                                                              icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
+// A button, marked as the one that has the focus (the default frame and the
+// dotted rectangle) when focused.
+void drawButton(Canvas& canvas, const DialogControl& control, bool focused, bool down, const Font* font)
+{
+    const bool isDefault = focused;
     const DialogRect& r = control.rect;
     canvas.fill(r.x, r.y, r.width, r.height, buttonFace);
     int x = r.x;
@@ -81,6 +130,9 @@ void drawButton(Canvas& canvas, const DialogControl& control, bool isDefault, bo
     } else {
         canvas.frame(x, y, w, h, buttonLight, buttonDark);
         canvas.frame(x + 1, y + 1, w - 2, h - 2, buttonFace, buttonShadow);
+    }
+    if (focused) {
+        drawFocusMark(canvas, r);
     }
     if (font == nullptr) {
         return;
@@ -149,6 +201,9 @@ int SdlDialogWindows::runModal(const DialogSpec& spec)
         debug_.output("\nDialog window not shown: " + std::string(SDL_GetError()) + "\n");
         return spec.cancelId;
     }
+    if (spec.icon != nullptr) {
+        setIcon(window, *spec.icon);
+    }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                                    SDL_TEXTUREACCESS_STREAMING, width, height)
@@ -163,6 +218,7 @@ int SdlDialogWindows::runModal(const DialogSpec& spec)
     const std::shared_ptr<Font> font = text_.createFont(request);
 
     int pressed = 0;
+    DialogFocus focus(spec);
     const DialogControl* held = nullptr;     // the button the left button went down on
     bool heldInside = false;
     bool dirty = true;
@@ -177,7 +233,7 @@ int SdlDialogWindows::runModal(const DialogSpec& spec)
                         drawPicture(canvas, control->rect, *spec.picture);
                     }
                 } else {
-                    drawButton(canvas, *control, control->id == spec.defaultId,
+                    drawButton(canvas, *control, control->id == focus.focusedId(),
                                &*control == held && heldInside, font.get());
                 }
             }
@@ -200,10 +256,9 @@ int SdlDialogWindows::runModal(const DialogSpec& spec)
             dirty = true;
             break;
         case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-                pressed = spec.defaultId;
-            } else if (event.key.keysym.sym == SDLK_ESCAPE) {
-                pressed = spec.cancelId;
+            if (const int key = dialogKey(event.key.keysym.sym); key != 0) {
+                pressed = focus.keyDown(key, (event.key.keysym.mod & KMOD_SHIFT) != 0);
+                dirty = true;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
