@@ -78,6 +78,9 @@ void DoorTransport::begin()
         monitor->visible = false;
     }
     levelFound = loadLevel();
+    if (!levelFound && currentLevel() == 1) {
+        Ombrel::fatal("DoorTransportData Level1: the topic Level1 is missing.");
+    }
     setupRows();
     layoutDoors();
     placeFlags();
@@ -496,9 +499,6 @@ Ombrel::TaskBody DoorTransport::run()
         startMusicOnce();
         if (!levelFound) {
             // Past the last level in the data: the route of a level played on.
-            if (currentLevel() == 1) {
-                Ombrel::fatal("DoorTransportData Level1: the topic Level1 is missing.");
-            }
             nextLevel();
             co_await sleep(50);
             continue;

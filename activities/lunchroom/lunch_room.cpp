@@ -133,6 +133,14 @@ LunchOrder* LunchRoom::currentOrder() const
 
 void LunchRoom::begin()
 {
+    // The level first: data it refuses stop the program before anything is built.
+    hasSpecial = 0;
+    timePerOrder = 0;
+    levelFound = loadLunchLevel() ? 1 : 0;
+    if (!levelFound && currentLevel() == 1) {
+        Ombrel::fatal("LunchRoomData Level1: the topic Level1 is missing.");
+    }
+
     PlayerProfile* player = PlayerProfile::instance();
     for (int n = 1; n <= 3; ++n) {
         auto* machine = new FoodMachine(&screen, n, player, "NULL");
@@ -165,7 +173,6 @@ void LunchRoom::begin()
 
     delete heldItem;
     heldItem = nullptr;
-    hasSpecial = 0;
 
     levelClock.setFrame(0);
     levelClock.setDepth(-750);
@@ -175,10 +182,8 @@ void LunchRoom::begin()
     trayIn = nullptr;
     trayOut = nullptr;
     spinner = nullptr;
-    timePerOrder = 0;
     trayPicture.visible = false;
 
-    levelFound = loadLunchLevel() ? 1 : 0;
     activate();
     checkMachineFoods();
 
@@ -278,10 +283,8 @@ Ombrel::TaskBody LunchRoom::run()
         startMusicOnce();
         if (!levelFound) {
             // Past the last level in the data: the route of a level played on.
-            if (currentLevel() == 1) {
-                Ombrel::fatal("LunchRoomData Level1: the topic Level1 is missing.");
-            }
             nextLevel();
+            co_await sleep(100);
             continue;
         }
         if (!started) {
