@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/kestrum/string.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,10 +47,10 @@ struct LunchMachineData {
 // whose entry is missing are left out with a debug line.
 bool readLunchLevel(Ombrel::Database& data, const char* topicName, const char* specialName, LunchLevel& level);
 
-// Refuses a level topic that cannot be played (fatal error naming the file, the
-// level, the key and its value): no order to serve, or a time of 0 or less,
-// which would end the level at the first step.
-void checkLunchLevel(const LunchLevel& level, int number);
+// Refuses level number's data when they cannot be played (fatal error naming the
+// file, the level, the key and its value): no order to serve, or a time (ms) of
+// 0 or less, which would end the level at the first step.
+void checkLunchLevel(std::size_t orderCount, int timePerOrder, int timeForLevel, int number);
 
 // Reads "Machine%d" of the topic; false when the topic or the entry is missing
 // (machine left as it was). moveAngle and offsetAngle change only when present.

@@ -137,7 +137,9 @@ void LunchRoom::begin()
     hasSpecial = 0;
     timePerOrder = 0;
     levelFound = loadLunchLevel() ? 1 : 0;
-    if (!levelFound && currentLevel() == 1) {
+    if (levelFound) {
+        checkLunchLevel(orders.size(), timePerOrder, timeForLevel, currentLevel());
+    } else if (currentLevel() == 1) {
         Ombrel::fatal("LunchRoomData Level1: the topic Level1 is missing.");
     }
 
@@ -219,7 +221,6 @@ bool LunchRoom::loadLunchLevel()
         data->clear();
         return false;
     }
-    checkLunchLevel(read, level);
     timePerOrder = read.timePerOrder;
     timeForLevel = read.timeForLevel;
     if (read.hasSpecial) {

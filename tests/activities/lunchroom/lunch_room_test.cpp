@@ -129,6 +129,7 @@ protected:
         write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
     }
 
+public:
     static std::string level(int n, int timePerOrder, int timeForLevel, const char* orders)
     {
         std::string text = "[Level" + std::to_string(n) + "]\r\ntimePerOrder=" + std::to_string(timePerOrder) +
@@ -141,6 +142,7 @@ protected:
         return text + "\r\n";
     }
 
+protected:
     std::string at(int x, int y) const { return std::to_string(x + stageW / 2) + " " + std::to_string(y + stageH / 2); }
     std::string click(int ms, int x, int y) const { return std::to_string(ms) + " click left " + at(x, y) + "\n"; }
     std::function<std::string(int, int, int)> clicker() const
@@ -460,13 +462,12 @@ TEST_F(LunchRoomRun, LevelWithoutTopicStartsAgainAtLevelOne)
     })) << "no level was won";
 }
 
-// Level data that could only be won or lost at once stop the program naming them.
+// Level data that could only be won or lost at once stop the program naming
+// them, on entry and after a won level.
 struct UnplayableCase {
     const char* name;
-    int timePerOrder;
-    int timeForLevel;
-    const char* orders;
-    int topic;
+    std::string levels;
+    std::string script;
     const char* message;
 };
 void PrintTo(const UnplayableCase& c, std::ostream* os) { *os << c.name; }
@@ -476,13 +477,13 @@ class UnplayableLevel : public LunchRoomRun, public ::testing::WithParamInterfac
 TEST_P(UnplayableLevel, StopsTheProgramNamingIt)
 {
     const UnplayableCase& c = GetParam();
-    writeRecords(1, 1);
-    writeLevels(level(c.topic, c.timePerOrder, c.timeForLevel, c.orders));
+    writeRecords(2, 1);
+    writeLevels(c.levels);
     plat::headless::Script script;
     std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(click(800, drinkButtonX, drinkButtonY), script, error)) << error;
+    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
     backend.load(script);
-    backend.runLimit = 2000;
+    backend.runLimit = 6000;
     backend.display.modeList = {{stageW, stageH, 32}};
     stage.startScene = "LunchRoom";
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
@@ -494,14 +495,23 @@ TEST_P(UnplayableLevel, StopsTheProgramNamingIt)
     EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
 }
 
+const std::string firstClick = clickAt(800, drinkButtonX, drinkButtonY);
+
 INSTANTIATE_TEST_SUITE_P(
     Levels, UnplayableLevel,
     ::testing::Values(
-        UnplayableCase{"NoOrderListed", 100, 100, "", 1, "LunchRoomData Level1: orders holds no order"},
-        UnplayableCase{"OrdersNamingNothing", 100, 100, "\t1=77\r\n", 1, "LunchRoomData Level1: orders holds no order"},
-        UnplayableCase{"NoPatience", 0, 100, "\t1=1\r\n", 1, "LunchRoomData Level1: timePerOrder=0 is not above 0."},
-        UnplayableCase{"NoLevelClock", 100, 0, "\t1=1\r\n", 1, "LunchRoomData Level1: timeForLevel=0 is not above 0."},
-        UnplayableCase{"NoTopicAtLevelOne", 100, 100, "\t1=1\r\n", 2, "LunchRoomData Level1: the topic Level1 is missing."}),
+        UnplayableCase{"NoOrderListed", LunchRoomRun::level(1, 100, 100, ""), firstClick,
+                       "LunchRoomData Level1: orders holds no order"},
+        UnplayableCase{"OrdersNamingNothing", LunchRoomRun::level(1, 100, 100, "\t1=77\r\n"), firstClick,
+                       "LunchRoomData Level1: orders holds no order"},
+        UnplayableCase{"NoPatience", LunchRoomRun::level(1, 0, 100, "\t1=1\r\n"), firstClick,
+                       "LunchRoomData Level1: timePerOrder=0 is not above 0."},
+        UnplayableCase{"NoLevelClock", LunchRoomRun::level(1, 100, 0, "\t1=1\r\n"), firstClick,
+                       "LunchRoomData Level1: timeForLevel=0 is not above 0."},
+        UnplayableCase{"NoTopicAtLevelOne", LunchRoomRun::level(2, 100, 100, "\t1=1\r\n"), firstClick,
+                       "LunchRoomData Level1: the topic Level1 is missing."},
+        UnplayableCase{"AfterAWin", LunchRoomRun::level(1, 100, 100, "\t1=1\r\n") + LunchRoomRun::level(2, -1, 100, "\t1=1\r\n"),
+                       serveOrderOne(clickAt), "LunchRoomData Level2: timePerOrder=-1 is not above 0."}),
     [](const ::testing::TestParamInfo<UnplayableCase>& p) { return std::string(p.param.name); });
 
 } // namespace
