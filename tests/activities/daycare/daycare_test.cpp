@@ -387,8 +387,7 @@ TEST_F(DayCareRun, UnplayableLevelStopsTheProgram)
     backend.runLimit = 2000;
     backend.display.modeList = {{stage.width, stage.height, 32}};
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-    // The fatal path leaves these set, as in the program it ends.
-    Kestrum::noFree = false;
+    // The fatal path leaves noFree set, as in the program it ends.
     Ombrel::shuttingDown = 0;
     Ombrel::quitRequested = 0;
     ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();

@@ -487,8 +487,7 @@ TEST_P(UnplayableLevel, StopsTheProgramNamingIt)
     backend.display.modeList = {{stageW, stageH, 32}};
     stage.startScene = "LunchRoom";
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-    // The fatal path leaves these set, as in the program it ends.
-    Kestrum::noFree = false;
+    // The fatal path leaves noFree set, as in the program it ends.
     Ombrel::shuttingDown = 0;
     Ombrel::quitRequested = 0;
     ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
