@@ -36,13 +36,13 @@ void WV6_DecodeAll10s(benchmark::State& state)
 {
     WV6 decoder;
     decoder.parseHeader(sound().data(), sound().size());
-    std::vector<std::int16_t> out(static_cast<std::size_t>(decoder.sampleCount()));
+    std::vector<std::int16_t> out(static_cast<std::size_t>(decoder.valueCount()));
     for (auto _ : state) {
         decoder.decodeAll(out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * decoder.sampleCount());
+    state.SetItemsProcessed(state.iterations() * decoder.valueCount());
 }
 BENCHMARK(WV6_DecodeAll10s);
 

@@ -1,5 +1,6 @@
 #include "game/activity_intro.h"
 
+#include "engine/core/stage.h"
 #include "engine/graphics/frame.h"
 #include "engine/input/input_events.h"
 #include "game/game_state.h"
@@ -55,6 +56,8 @@ void ActivitySceneIntro::enter()
     pimGame = nullptr;
     if (profile->timePlaying() >= profile->pimGameThreshold) {
         pimGame = new PimGame(&cursor);
+        // Held until the leave hook, which ends a game that is still running.
+        pimGame->retain();
         pimGame->start();
         profile->setTimePlaying(0);
     }
@@ -67,6 +70,15 @@ void ActivitySceneIntro::enter()
 
 void ActivitySceneIntro::leave()
 {
+    if (pimGame != nullptr) {
+        // An intro that leaves while the game runs must not leave the input with it.
+        if (!pimGame->done && Ombrel::shuttingDown == 0) {
+            pimGame->pim->finish();
+            pimGame->cleanup();
+            pimGame->finish();
+        }
+        pimGame->release();
+    }
     pimGame = nullptr;
     const int slot = seenSlot();
     if (slot >= 0) {

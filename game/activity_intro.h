@@ -30,7 +30,7 @@ public:
     // Whether the signed-in character has left this scene before in the run.
     bool currentSeen() const;
 
-    PimGame* pimGame = nullptr;     // the running game; it frees itself
+    PimGame* pimGame = nullptr;     // the game started on entry, held until the leave hook
     PlayerProfile* profile = nullptr;
     unsigned char seen[grumkinCount] = {};
     Ombrel::Image background;

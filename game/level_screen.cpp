@@ -99,6 +99,12 @@ void LevelScreen::end()
     mouse.deactivate();
 }
 
+void LevelScreen::goToActivity()
+{
+    // A developer start reaches this screen without an activity played: the locker then.
+    Ombrel::goToScene(lastActivityName.length() > 0 ? lastActivityName.chars() : "Locker");
+}
+
 void LevelScreen::playPrompt(const char* name)
 {
     prompt.stop();
@@ -132,7 +138,7 @@ Ombrel::TaskBody LevelScreen::run()
             while (prompt.isPlaying()) {
                 co_await sleep(passMs);
             }
-            Ombrel::goToScene(lastActivityName.chars());
+            goToActivity();
         }
         co_await sleep(passMs);
     }
@@ -163,7 +169,7 @@ void LevelScreen::onNotify(Ombrel::Service* sender)
             Ombrel::goToScene("Locker");
         }
         if (activityPicture.hitTest(Ombrel::mouseX, Ombrel::mouseY)) {
-            Ombrel::goToScene(lastActivityName.chars());
+            goToActivity();
         }
     }
 }

@@ -48,6 +48,10 @@ public:
     Kestrum::String voiceName;
     unsigned char levelPicked = 0;
     unsigned char promptPlayed = 0;
+
+private:
+    // Back into the activity last played, or to the locker when there is none.
+    void goToActivity();
 };
 
 extern LevelScreen levelScreen;

@@ -79,3 +79,17 @@ plat::DialogPicture defaultPicture()
     }
     return picture;
 }
+
+plat::DialogPicture launcherIcon()
+{
+    plat::DialogPicture icon;
+    icon.width = launcherIconSize;
+    icon.height = launcherIconSize;
+    icon.pixels.assign(static_cast<std::size_t>(icon.width * icon.height), 0x00000000);
+    Painter paint{icon};
+    paint.triangle(16, 1, 15, 30, red);
+    paint.triangle(16, 6, 11, 22, yellow);
+    paint.box(15, 11, 3, 10, black);
+    paint.box(15, 23, 3, 3, black);
+    return icon;
+}

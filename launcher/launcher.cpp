@@ -3,9 +3,9 @@
 #include "launcher/bitmap_file.h"
 #include "launcher/default_picture.h"
 #include "platform/services.h"
-#include "platform/text_encoding.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,11 +88,14 @@ bool CLauncherDlg::OnInitDialog()
             debugLine("Launcher: the link of " + std::to_string(argument.size()) + " bytes does not fit "
                       + std::to_string(launcherLinkSize) + " bytes; it will not be opened.");
         } else {
-            LauncherLink = plat::utf8ToCp1251(argument);
+            // Handed on byte for byte: a conversion would turn what code page 1251
+            // lacks into "?".
+            LauncherLink = argument;
         }
     }
 
     picture = loadPicture();
+    icon = launcherIcon();
 
     int frameW = 0;
     int frameH = 0;
@@ -120,6 +123,7 @@ bool CLauncherDlg::OnInitDialog()
     spec.controls.push_back(plat::DialogControl{IDC_PICTURE, plat::ControlKind::Picture, "",
                                                 plat::DialogRect{0, 0, picture.width, picture.height}});
     spec.picture = &picture;
+    spec.icon = &icon;
     return true;
 }
 
@@ -146,6 +150,11 @@ int CLauncherDlg::DoModal()
 
 bool CLauncherApp::InitInstance()
 {
+    const std::vector<std::string> arguments = plat::process().arguments();
+    if (arguments.size() == 1 && arguments.front() == launcherVersionOption) {
+        std::printf("Launcher %s\n", launcherVersion);
+        return false;
+    }
     CLauncherDlg dialog;
     dialog.DoModal();
     return false;

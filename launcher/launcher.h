@@ -26,6 +26,11 @@ inline constexpr std::size_t launcherLinkSize = 4096;
 // The link opened when none is given.
 std::string defaultLauncherLink();
 
+// The program's version (the version block of the Windows build); "Launcher
+// --version" prints "Launcher " and it, and shows no dialog.
+inline constexpr const char* launcherVersion = "1.0.0.1";
+inline constexpr const char* launcherVersionOption = "--version";
+
 // The picture the dialog reads from the working folder in place of the built-in one.
 inline constexpr const char* launcherPictureFile = "pic.bmp";
 
@@ -39,8 +44,9 @@ public:
     // and returns its id.
     int DoModal();
 
-    // The link (code page 1251) from the first argument, or the default; the
-    // picture from "pic.bmp" or the built-in one; the window and control rectangles.
+    // The link from the first argument (its bytes as they are), or the default;
+    // the picture from "pic.bmp" or the built-in one; the icon; the window and
+    // control rectangles.
     bool OnInitDialog();
     // Opens the link, unless it did not fit; the dialog closes either way.
     void OnOK();
@@ -49,12 +55,14 @@ public:
     std::string LauncherLink;
     bool linkFits = true;
     plat::DialogPicture picture;
+    plat::DialogPicture icon;
     plat::DialogSpec spec;
 };
 
 class CLauncherApp {
 public:
-    // Runs the dialog; false, so that the program ends when it closes.
+    // Runs the dialog; false, so that the program ends when it closes. With the
+    // one argument "--version" it prints the version line instead.
     bool InitInstance();
 };
 

@@ -23,6 +23,15 @@ constexpr int diaperStinkMs = 15000;
 // A timer put back to 0 at its present rate.
 void zero(RateTimer& timer) { timer.offset = -Ombrel::nowSeconds() * timer.rate; }
 
+// Level data the day care cannot play stop the program naming them.
+void readOrRefuse(Kestrum::Node* topic, DayCareLevelData& data)
+{
+    Kestrum::String error;
+    if (!readDayCareLevel(topic, data, error)) {
+        Ombrel::fatal("%s", error.chars());
+    }
+}
+
 } // namespace
 
 DayCare::DayCare() : ActivityScene("DayCare", "bg4b_100")
@@ -76,6 +85,11 @@ void DayCare::begin()
     shelfArea.setDepth(1000);
     clockAnimation.setFrame(0);
     clockAnimation.setDepth(-750);
+    // Refused before the level builds anything: nothing half-built is left behind.
+    if (Kestrum::Node* topic = findDayCareLevel(currentLevel()); topic != nullptr) {
+        DayCareLevelData check;
+        readOrRefuse(topic, check);
+    }
     diaper = new ShelfItem(&screen);
     if (!loadLevel()) {
         Ombrel::debugPrint("DayCareData has no level %d to build", currentLevel());
@@ -88,6 +102,9 @@ void DayCare::begin()
     playing = stopped = instructionPlayed = refusalVoicePlayed = hintPlayed = draggingToy = 0;
     inputEnabled = 1;
     idleTimer.restart();
+    // Held at 0 until the first pick-up: a level starts with no stink and no unhappy Pim behind it.
+    diaperStinkTimer.stop();
+    pimUnhappyTimer.stop();
     lightsSound.load();
     activate();
 }
@@ -131,11 +148,7 @@ bool DayCare::loadLevel()
         return false;
     }
     DayCareLevelData data;
-    Kestrum::String error;
-    if (!readDayCareLevel(topic, data, error)) {
-        Ombrel::debugPrint("%s", error.chars());
-        return false;
-    }
+    readOrRefuse(topic, data);
     goal = data.goal;
     buildGoalPoster();
     timeForLevelMs = data.timeForLevelMs;

@@ -3,6 +3,7 @@
 #include "engine/files/database.h"
 #include "game/level_number.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,16 @@ bool readDayCareLevel(Kestrum::Node* level, DayCareLevelData& data, Kestrum::Str
         }
     }
     next.goal = dayCareWords(level->find("Goal")->value());
+    // Unhappy or dirty babies alone end the level as lost before the goal is looked at.
+    const bool goalPlayable = std::any_of(next.goal.begin(), next.goal.end(), [](const std::string& mood) {
+        return mood == "happy" || mood == "content" || mood == "sleeping";
+    });
+    if (!goalPlayable) {
+        std::snprintf(what, sizeof what, "Goal=%.64s names none of happy, content and sleeping",
+                      level->find("Goal")->value().chars());
+        setError(error, name, what);
+        return false;
+    }
     const LevelNumbers numbers{"DayCareData", name};
     next.timeForLevelMs = numbers.milliseconds("timeForLevel", level->find("timeForLevel")->value().chars());
     next.diaperProblems = numbers.integer("DiaperProblems", level->find("DiaperProblems")->value().chars());
@@ -174,6 +185,11 @@ bool readDayCareLevel(Kestrum::Node* level, DayCareLevelData& data, Kestrum::Str
         baby.sleeping = dayCareWords(entry->find("sleeping")->value());
         baby.unhappy = dayCareWords(entry->find("unhappy")->value());
         next.babies.push_back(std::move(baby));
+    }
+    // No baby: every baby is unhappy and every baby reaches the goal at once.
+    if (next.babies.empty()) {
+        setError(error, name, "Babies lists no baby");
+        return false;
     }
     // The dirty diaper goes to a baby other than Pim; without one the draw would never end.
     if (next.diaperProblems > 0 && !otherThanPim) {

@@ -64,8 +64,9 @@ struct DayCareLevelData {
     std::vector<DayCareBabyData> babies;    // in data order
 };
 
-// Reads a level topic. A level the day care cannot build (a missing entry, more
-// than twelve toys or a toy outside the table, a baby name outside the table or
+// Reads a level topic. A level the day care cannot build or play (a missing
+// entry, a goal naming none of happy, content and sleeping, more than twelve
+// toys or a toy outside the table, no baby, a baby name outside the table or
 // used twice, a start that is no mood, dirty diapers with only Pim to get them)
 // gives false with the reason in error and leaves data as it was.
 bool readDayCareLevel(Kestrum::Node* level, DayCareLevelData& data, Kestrum::String& error);

@@ -77,7 +77,10 @@ void DoorTransport::begin()
         monitor->load();
         monitor->visible = false;
     }
-    loadLevel();
+    levelFound = loadLevel();
+    if (!levelFound && currentLevel() == 1) {
+        Ombrel::fatal("DoorTransportData Level1: the topic Level1 is missing.");
+    }
     setupRows();
     layoutDoors();
     placeFlags();
@@ -205,6 +208,12 @@ bool DoorTransport::loadLevel()
     twoRows = doorCount >= twoRowDoors;
     readCountries("Doors", level, true);
     readCountries("ExtraFlags", level, false);
+    if (doors.empty()) {
+        // Every door of none would hold a flag: the done button would win at once.
+        Kestrum::Node* names = level->find("Doors");
+        Ombrel::fatal("DoorTransportData Level%d: Doors=%.60s names no country of the table.", currentLevel(),
+                      names != nullptr ? names->value().chars() : "");
+    }
     return true;
 }
 
@@ -488,6 +497,12 @@ Ombrel::TaskBody DoorTransport::run()
     co_await sleep(1);
     for (;;) {
         startMusicOnce();
+        if (!levelFound) {
+            // Past the last level in the data: the route of a level played on.
+            nextLevel();
+            co_await sleep(50);
+            continue;
+        }
         if (level16Pending) {
             mouse.deactivate();
             playVO("vo4jSI_007");

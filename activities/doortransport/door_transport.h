@@ -69,6 +69,7 @@ public:
     bool inputReady = false;
     bool solved = false;
     bool doorsOpen = false;
+    bool levelFound = false;    // the data hold a topic for the current level
     DoorTransportDoor* selectedDoor = nullptr;
     DoorTransportFlag* lastPlacedFlag = nullptr;
     int clockLastStep = 0;

@@ -316,9 +316,8 @@ Ombrel::TaskBody FoodMachine::run()
                 closing = 0;
                 door.direction = 1;
             }
-            if (!stopped) {
-                rotate();
-            }
+            // The pass that stops the drum still turns it.
+            rotate();
         }
         if (stopped) {
             door.direction = 1;

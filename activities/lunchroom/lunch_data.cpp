@@ -94,6 +94,22 @@ bool readLunchLevel(Ombrel::Database& data, const char* topicName, const char* s
     return true;
 }
 
+void checkLunchLevel(std::size_t orderCount, int timePerOrder, int timeForLevel, int number)
+{
+    if (orderCount == 0) {
+        Ombrel::fatal("LunchRoomData Level%d: orders holds no order that Orders or Specials lists.", number);
+    }
+    const struct {
+        const char* key;
+        int ms;
+    } times[] = {{"timePerOrder", timePerOrder}, {"timeForLevel", timeForLevel}};
+    for (const auto& time : times) {
+        if (time.ms <= 0) {
+            Ombrel::fatal("LunchRoomData Level%d: %s=%d is not above 0.", number, time.key, time.ms / 1000);
+        }
+    }
+}
+
 bool readLunchMachine(Ombrel::Database& data, const char* topicName, int number, LunchMachineData& machine)
 {
     Kestrum::Node* topic = findTopic(data, topicName);

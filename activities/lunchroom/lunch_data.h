@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/kestrum/string.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,6 +49,11 @@ struct LunchMachineData {
 // named specialName; false (level untouched) when the topic is missing. Orders
 // whose entry is missing are left out with a debug line.
 bool readLunchLevel(Ombrel::Database& data, const char* topicName, const char* specialName, LunchLevel& level);
+
+// Refuses level number's data when they cannot be played (fatal error naming the
+// file, the level, the key and its value): no order to serve, or a time (ms) of
+// 0 or less, which would end the level at the first step.
+void checkLunchLevel(std::size_t orderCount, int timePerOrder, int timeForLevel, int number);
 
 // Reads "Machine%d" of the topic; false when the topic or the entry is missing
 // (machine left as it was). moveAngle and offsetAngle change only when present.

@@ -133,6 +133,16 @@ LunchOrder* LunchRoom::currentOrder() const
 
 void LunchRoom::begin()
 {
+    // The level first: data it refuses stop the program before anything is built.
+    hasSpecial = 0;
+    timePerOrder = 0;
+    levelFound = loadLunchLevel() ? 1 : 0;
+    if (levelFound) {
+        checkLunchLevel(orders.size(), timePerOrder, timeForLevel, currentLevel());
+    } else if (currentLevel() == 1) {
+        Ombrel::fatal("LunchRoomData Level1: the topic Level1 is missing.");
+    }
+
     PlayerProfile* player = PlayerProfile::instance();
     for (int n = 1; n <= 3; ++n) {
         auto* machine = new FoodMachine(&screen, n, player, "NULL");
@@ -165,7 +175,6 @@ void LunchRoom::begin()
 
     delete heldItem;
     heldItem = nullptr;
-    hasSpecial = 0;
 
     levelClock.setFrame(0);
     levelClock.setDepth(-750);
@@ -175,10 +184,8 @@ void LunchRoom::begin()
     trayIn = nullptr;
     trayOut = nullptr;
     spinner = nullptr;
-    timePerOrder = 0;
     trayPicture.visible = false;
 
-    loadLunchLevel();
     activate();
     checkMachineFoods();
 
@@ -275,6 +282,12 @@ Ombrel::TaskBody LunchRoom::run()
     co_await sleep(1);
     for (;;) {
         startMusicOnce();
+        if (!levelFound) {
+            // Past the last level in the data: the route of a level played on.
+            nextLevel();
+            co_await sleep(100);
+            continue;
+        }
         if (!started) {
             if (hasSpecial) {
                 disableMachines();
@@ -561,20 +574,22 @@ void LunchRoom::placeOnTray()
         item.y = trayPlaces[3].y;
         item.setDepth(counterDepth() - 10);
         placeFull[3] = 1;
-        if (drinkMachine != nullptr) {
-            drinkMachine->mouse.deactivate();
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            if (placeFull[i]) {
+                continue;
+            }
+            item.x = trayPlaces[i].x;
+            item.y = trayPlaces[i].y;
+            item.setDepth(counterDepth() - (i == 1 ? 30 : 20));
+            placeFull[i] = 1;
+            break;
         }
-        return;
     }
-    for (int i = 0; i < 3; ++i) {
-        if (placeFull[i]) {
-            continue;
-        }
-        item.x = trayPlaces[i].x;
-        item.y = trayPlaces[i].y;
-        item.setDepth(counterDepth() - (i == 1 ? 30 : 20));
-        placeFull[i] = 1;
-        break;
+    // The machines were all switched on for the placing: a full tray keeps
+    // them off whichever kind came last (one drink, three foods per tray).
+    if (placeFull[3] && drinkMachine != nullptr) {
+        drinkMachine->mouse.deactivate();
     }
     if (placeFull[0] && placeFull[1] && placeFull[2]) {
         for (FoodMachine* machine : machines) {

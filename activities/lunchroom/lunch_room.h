@@ -132,6 +132,7 @@ public:
     unsigned char started = 0;
     unsigned char running = 0;
     unsigned char hasSpecial = 0;
+    unsigned char levelFound = 0;   // the data hold a topic for the current level
     Ombrel::Sound spinnerSound{"fx4cTS_001"};
     Ombrel::Sound trayInSound{"fx4cTS_002"};
     Ombrel::Sound trayServedSound{"fx4cTS_003"};

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 ConfigNode ConfigNode::open(const char* name, const char* extension)
 {
@@ -182,6 +183,12 @@ MailLevelRecord readMailLevel(int level, const MailSpeedSettings& speed)
     record.bubbleWrapChance = required(entry, "bubbleWrapChance", where.chars()).asFloat();
     record.hitsNum = required(entry, "hitsNum", where.chars()).asInt();
     record.missNum = required(entry, "missNum", where.chars()).asInt();
+    // No hit needed wins at the first step, no miss allowed loses there.
+    for (const auto& [key, value] : {std::pair{"hitsNum", record.hitsNum}, std::pair{"missNum", record.missNum}}) {
+        if (value < 1) {
+            Ombrel::fatal("%s.%s %s: %s=%d is not above 0", mailDataName, mailDataExtension, where.chars(), key, value);
+        }
+    }
 
     int colours[7];
     int shapes[6];

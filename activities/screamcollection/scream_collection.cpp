@@ -429,7 +429,8 @@ Ombrel::TaskBody ScreamCollection::run()
             continue;
         }
         updateWastageGauge();
-        if (wastage == Wastage) {
+        // Canisters change the count between two checks: it may pass the limit.
+        if (wastage >= Wastage) {
             clearFlyingCanisters();
             keyboard.deactivate();
             playVO("vo4hMS_003");

@@ -52,6 +52,9 @@ Kestrum::String screamLevelProblem(const ScreamLevel& level)
     Kestrum::String problem;
     if (level.fillIncrement < 1) {
         problem.format("FillIncrement %d is below 1", level.fillIncrement);
+    } else if (level.fillIncrement > 10) {
+        // The meters count 0..10: a start frame of 10 % FillIncrement would be full.
+        problem.format("FillIncrement=%d is above 10", level.fillIncrement);
     } else if (level.wastage < 1) {
         problem.format("Wastage %d is below 1", level.wastage);
     } else if (level.tubes < 0 || level.tubes > 8) {
@@ -63,6 +66,18 @@ Kestrum::String screamLevelProblem(const ScreamLevel& level)
                 break;
             }
         }
+    }
+    if (problem.length() > 0) {
+        return problem;
+    }
+    // Both counts read the first two targets: fewer would win at the first check.
+    if (level.targets.size() < 2) {
+        problem.format("Burps, Laughs, Sneezes and Screams give %d targets, not 2 or more",
+                       static_cast<int>(level.targets.size()));
+    } else if (level.speed < 1) {
+        problem.format("speed=%d is below 1", level.speed);
+    } else if (level.timeBetweenCanisters < 1) {
+        problem.format("TimeBetweenCanisters=%d is below 1", level.timeBetweenCanisters);
     }
     return problem;
 }

@@ -98,7 +98,7 @@ bool SoundStream::refill()
     } else {
         return true;
     }
-    const int left = decoder->sampleCount() - decoder->position;
+    const int left = decoder->valueCount() - decoder->position;
     const bool more = fill(offset, half / 2);
     nextHalf ^= 1;
     if (loop || more) {

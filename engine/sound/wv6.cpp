@@ -54,11 +54,13 @@ void WV6::takeFields(Kestrum::ByteReader& in)
 // The checks every header passes once its sizes are known to fit.
 bool WV6::acceptFormat()
 {
-    if (channels != 1) {
-        return refuse("the sound is not mono");
+    // The playback format takes the channel count as it is; the output mixes up to eight.
+    if (channels < 1 || channels > maxChannels) {
+        return refuse("the channel count is not 1 to 8");
     }
-    // Hold the decoded size to what the stored data can give.
-    const std::int64_t present = compressed != 0 ? std::int64_t{storedSize} * 4 : std::int64_t{storedSize};
+    // Hold the decoded size to what the stored data can give: two values a byte
+    // of ADPCM, and one more (half the predictor) when the count is odd.
+    const std::int64_t present = compressed != 0 ? std::int64_t{storedSize} * 4 + 2 : std::int64_t{storedSize};
     decodedSize = static_cast<std::int32_t>(std::clamp<std::int64_t>(decodedSize, 0, present));
     return true;
 }
@@ -133,6 +135,8 @@ int WV6::sampleCount() const
     return decodedSize / (channels * 2);
 }
 
+int WV6::valueCount() const { return decodedSize > 0 ? decodedSize / 2 : 0; }
+
 void WV6::decodePairs(std::int16_t* out, const unsigned char* bytes, int pairs)
 {
     int p = predictor;
@@ -175,7 +179,7 @@ void WV6::decodeSpan(std::int16_t* out, const Span& span, int start, int count)
         }
         return;
     }
-    const int total = sampleCount();
+    const int total = valueCount();
     const bool halfLast = (total & 1) != 0 && start + count == total;
     int nibbles = halfLast ? count - 1 : count;
     const unsigned char* p = span.bytes + span.first / 2;
@@ -203,14 +207,14 @@ void WV6::decodeAll(std::int16_t* out)
         return;
     }
     reset();
-    decode(out, data, 0, sampleCount());
+    decode(out, data, 0, valueCount());
 }
 
 template <typename Fetch>
 bool WV6::stream(std::int16_t* out, int count, Fetch&& fetch)
 {
     count = std::max(count, 0);
-    const int total = sampleCount();
+    const int total = valueCount();
     const int left = std::max(total - position, 0);
     Span span{};
     if (count < left) {

@@ -16,9 +16,14 @@ class File;
 // in pieces, from the file's bytes in memory or from the open file; the predictor
 // and step index carry over from one piece to the next.
 //
+// The 16-bit values of all channels come one after another, as the playback
+// format of the header's channel count takes them: every decode counts in
+// values, so a stereo sound is decoded whole (its sample count per channel is
+// half its values).
+//
 // Every size and offset of a header is checked against the bytes or the file it
-// came from, and the sample count is held to the data present, so no decode
-// reads past them. Only mono files are accepted.
+// came from, and the value count is held to the data present, so no decode
+// reads past them.
 class WV6 {
 public:
     static constexpr int headerSize = 140;
@@ -36,6 +41,7 @@ public:
         9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
     static constexpr int indexTable[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
     static constexpr int maxStepIndex = 88;
+    static constexpr int maxChannels = 8;
 
     // One ADPCM nibble (sign in bit 3, magnitude in the low three bits): the
     // sample it gives. The delta is about 3/8 of step × magnitude.
@@ -63,16 +69,19 @@ public:
 
     // Back to the data's first sample: position, predictor and step index 0.
     void reset();
-    // Samples of the decoded data, held to what the stored data hold.
+    // Samples of the decoded data per channel: decodedSize / (channels × 2).
     int sampleCount() const;
+    // 16-bit values of the decoded data, all channels: what decodeAll writes and
+    // a stream delivers before it ends. Held to what the stored data hold.
+    int valueCount() const;
 
-    // Decodes count samples from sample start of data (ADPCM). An odd start is
+    // Decodes count values from value start of data (ADPCM). An odd start is
     // refused with a message on the standard output; an odd count ends with half
     // the predictor.
     void decode(std::int16_t* out, const unsigned char* source, int start, int count);
-    // The whole sound from its start; out holds decodedSize bytes.
+    // The whole sound from its start: valueCount() values; out holds decodedSize bytes.
     void decodeAll(std::int16_t* out);
-    // The next count samples of a stream (ADPCM or raw); after the data end, a
+    // The next count values of a stream (ADPCM or raw); after the data end, a
     // looping stream goes on from the start (as often as the request needs) and
     // one that does not loop is padded with silence. False when the data ran out
     // in this call. Pieces may start and end anywhere: joined, they are what

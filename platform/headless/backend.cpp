@@ -270,32 +270,34 @@ struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Win
         Backend::DialogRecord record;
         record.spec = spec;
         record.spec.picture = nullptr;
+        record.spec.icon = nullptr;
         if (spec.picture != nullptr) {
             record.picture = *spec.picture;
         }
+        if (spec.icon != nullptr) {
+            record.icon = *spec.icon;
+        }
         record.pressed = spec.cancelId;
+        DialogFocus focus(spec);
         while (!b.dialogInput.empty()) {
             const Event event = b.dialogInput.front();
             b.dialogInput.pop_front();
-            const int pressed = pressFor(spec, event);
+            const int pressed = pressFor(spec, focus, event);
             if (pressed != 0) {
                 record.pressed = pressed;
                 break;
             }
         }
+        record.focused = focus.focusedId();
         b.dialogsShown.push_back(std::move(record));
         return b.dialogsShown.back().pressed;
     }
 
-    // The button an event presses, 0 for none.
-    static int pressFor(const DialogSpec& spec, const Event& event)
+    // The button an event presses, 0 for none. A key's shift flag stands for Shift held.
+    static int pressFor(const DialogSpec& spec, DialogFocus& focus, const Event& event)
     {
         switch (event.kind) {
-        case EventKind::KeyDown:
-            if (event.code == vk::Return) {
-                return spec.defaultId;
-            }
-            return event.code == vk::Escape ? spec.cancelId : 0;
+        case EventKind::KeyDown: return focus.keyDown(event.code, event.shift);
         case EventKind::Destroyed: return spec.cancelId;
         case EventKind::LeftDown:
             for (const DialogControl& control : spec.controls) {

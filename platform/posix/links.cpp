@@ -1,7 +1,5 @@
 #include "platform/real/posix.h"
 
-#include "platform/text_encoding.h"
-
 #include <cerrno>
 #include <string>
 #include <sys/wait.h>
@@ -15,9 +13,10 @@ bool XdgLinks::openLink(std::string_view link)
         debug_.output("\nLink refused: not an http or https link.\n");
         return false;
     }
-    const std::string utf8 = cp1251ToUtf8(link);
+    // The bytes as the program was given them: a link is not text to convert.
+    const std::string bytes(link);
     char program[] = "xdg-open";
-    char* const argv[] = {program, const_cast<char*>(utf8.c_str()), nullptr};
+    char* const argv[] = {program, const_cast<char*>(bytes.c_str()), nullptr};
     // Started from a grandchild, so that the browser outlives us without leaving a zombie.
     const pid_t child = ::fork();
     if (child < 0) {

@@ -54,6 +54,21 @@ Uint32 eventWindow(const SDL_Event& event)
     }
 }
 
+void setIcon(SDL_Window* window, const DialogPicture& icon)
+{
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.pixels.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height)) {
+        return;
+    }
+    std::vector<std::uint32_t> pixels = icon.pixels;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon.width, icon.height, 32,
+                                                              icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
 } // namespace
 
 DialogVideo::DialogVideo()
@@ -118,6 +133,9 @@ int SdlDialogWindows::runModal(const DialogSpec& spec)
         return spec.cancelId;
     }
     const Uint32 windowId = SDL_GetWindowID(dialog.window);
+    if (spec.icon != nullptr) {
+        setIcon(dialog.window, *spec.icon);
+    }
     dialog.renderer = SDL_CreateRenderer(dialog.window, -1, SDL_RENDERER_SOFTWARE);
     dialog.texture = dialog.renderer != nullptr ? SDL_CreateTexture(dialog.renderer, SDL_PIXELFORMAT_ARGB8888,
                                                                     SDL_TEXTUREACCESS_STREAMING, width, height)

@@ -637,4 +637,31 @@ TEST_F(ActivityIntroTest, PimCrossesOnTheFootprintsAndTheNextCardFollows)
     EXPECT_EQ(Ombrel::exclusiveClient, nullptr);
 }
 
+// An intro that leaves while its Pim game runs ends the game: the next scene
+// has the input, and nothing of the game is drawn there.
+TEST_F(ActivityIntroTest, LeavingDuringThePimGameGivesTheInputBack)
+{
+    const IntroCase& first = introCases[0];
+    const IntroCase& next = introCases[1];
+    profile().setTimePlaying(profile().pimGameThreshold);
+    const int cardsBefore = static_cast<int>(profile().cardList().size());
+    const Ombrel::Service* holderAfter = &first.intro->screen;   // anything but null
+    ASSERT_EQ(runFrom(first.scene,
+                      {{[](const Look& l) { return l.gameHoldsInput; }, [&] { Ombrel::goToScene(next.scene); }},
+                       {settledIn(next.scene),
+                        [&] {
+                            holderAfter = Ombrel::exclusiveClient;
+                            click(doorX, doorY);
+                        }},
+                       {[](const Look& l) { return l.moviePlaying; }, [] { Ombrel::requestQuit(); }}}),
+              0)
+        << backend.debugText();
+    EXPECT_EQ(holderAfter, nullptr) << "no game holds the input in the next scene";
+    EXPECT_EQ(static_cast<int>(profile().cardList().size()), cardsBefore) << "an unfinished game gives no card";
+    const std::vector<Look> frames = visit(next.scene, 0);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(frames.front().cursor, "pimgmC_100") << "the game's cursor went with it";
+    EXPECT_TRUE(anyMovie(frames)) << "the door click reached the next intro";
+}
+
 } // namespace

@@ -169,6 +169,17 @@ const LeaveCase leaveCases[] = {
 INSTANTIATE_TEST_SUITE_P(LevelScreen, LeaveAtOnce, ::testing::ValuesIn(leaveCases),
                          [](const ::testing::TestParamInfo<LeaveCase>& param) { return param.param.name; });
 
+// Started without an activity played (a developer start): a picked level leads
+// to the locker instead of a scene without a name.
+TEST_F(LevelScreenTest, WithoutAnActivityPlayedAPickedLevelLeadsToTheLocker)
+{
+    writeRecords({{"MailRoom", 1, 1, 0}});
+    lastActivityName = "";
+    ASSERT_EQ(runFrom("LevelScreen", "700 " + clickOn(1) + "\n", 4000), 0) << backend.debugText();
+    EXPECT_GE(firstFrame([](const FrameRecord& f) { return f.scene == "Locker"; }), 700);
+    EXPECT_EQ(lockerProbe.entries.size(), 1u);
+}
+
 TEST_F(LevelScreenTest, TheIdlePromptComesEveryThirtySeconds)
 {
     writeRecords({{"MailRoom", 1, 1, 0}, {"LunchRoom", 3, 2, 0}});

@@ -582,6 +582,18 @@ TEST_F(PlayerProfileTest, TheTopLevelStaysAndGivesNoCard)
     EXPECT_EQ(profile.cardList().size(), 2u);
 }
 
+TEST_F(PlayerProfileTest, TheTopLevelIsSavedAsItIs)
+{
+    put(records(), recordText("Drubb", {{"MailRoom", 30, 30, 1}}));
+    PlayerProfile profile;
+    profile.incCurrentLevel("MailRoom");
+    profile.incMaxLevel("MailRoom");
+    const std::string saved = text();
+    EXPECT_NE(saved.find("\t\tCurrentLevel=30\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\t\tMaxLevel=30\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("31"), std::string::npos) << saved;
+}
+
 TEST_F(PlayerProfileTest, PlayTimeAddsUpAndStopsAtTheLargestInt)
 {
     put(records(), recordText("Ossira", freshCards(1)));

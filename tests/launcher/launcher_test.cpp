@@ -170,8 +170,8 @@ TEST_F(LauncherTest, TheFirstArgumentOrTheDefaultIsOpened)
         {"no argument: the default", {}, {defaultLauncherLink()}, {}},
         {"one argument", {"https://b.example/page?q=1"}, {"https://b.example/page?q=1"}, {}},
         {"further arguments ignored", {"http://c.example/", "http://d.example/", "x"}, {"http://c.example/"}, {}},
-        {"UTF-8 argument kept as code page 1251", {"http://e.example/\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0"},
-         {"http://e.example/\xE8\xE3\xF0\xE0"}, {}},
+        {"UTF-8 argument handed on unchanged", {"http://e.example/\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0/\xE4\xB8\xAD"},
+         {"http://e.example/\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0/\xE4\xB8\xAD"}, {}},
         {"4095 bytes fit", {longLink}, {longLink}, {}},
         {"4096 bytes do not fit", {longLink + "x"}, {}, {}},
         {"not a web link", {"file:///etc/passwd"}, {}, {"file:///etc/passwd"}},
@@ -212,7 +212,7 @@ TEST_F(LauncherTest, OnlyContinueOpensTheLink)
         {"click on Continue", {click(-1, -1)}, IDOK},
         {"click on Return", {click(-2, -2)}, IDCANCEL},
         {"a click on the picture does nothing", {click(5, 5), key(plat::vk::Escape)}, IDCANCEL},
-        {"other keys do nothing", {key(plat::vk::Space), key(plat::vk::Return)}, IDOK},
+        {"other keys do nothing", {key(plat::vk::KeyA), key(plat::vk::Escape)}, IDCANCEL},
         {"closing the window", {plat::Event{plat::EventKind::Destroyed}}, IDCANCEL},
         {"no answer at all", {}, IDCANCEL},
     };
@@ -242,6 +242,76 @@ TEST_F(LauncherTest, OnlyContinueOpensTheLink)
         EXPECT_EQ(backend.openedLinks.size(), c.pressed == IDOK ? 1u : 0u);
         EXPECT_TRUE(backend.dialogInput.empty());
     }
+}
+
+// The keyboard alone: Tab and Shift+Tab move the focus between the two buttons,
+// Space and Enter press the focused one, Escape is "Вернуться" wherever the focus is.
+TEST_F(LauncherTest, TheKeyboardMovesTheFocusAndPressesTheFocusedButton)
+{
+    const auto shiftTab = [] {
+        plat::Event event = key(plat::vk::Tab);
+        event.shift = true;
+        return event;
+    };
+    struct Case {
+        const char* name;
+        std::vector<plat::Event> input;
+        int pressed;
+        int focused;    // when the dialog closed
+    };
+    const Case cases[] = {
+        {"the focus starts on Continue", {}, IDCANCEL, IDOK},
+        {"Space presses Continue", {key(plat::vk::Space)}, IDOK, IDOK},
+        {"Tab, then Enter presses Return", {key(plat::vk::Tab), key(plat::vk::Return)}, IDCANCEL, IDCANCEL},
+        {"Tab, then Space presses Return", {key(plat::vk::Tab), key(plat::vk::Space)}, IDCANCEL, IDCANCEL},
+        {"Tab twice comes round to Continue", {key(plat::vk::Tab), key(plat::vk::Tab), key(plat::vk::Return)}, IDOK,
+         IDOK},
+        {"Shift+Tab goes round backwards", {shiftTab(), key(plat::vk::Space)}, IDCANCEL, IDCANCEL},
+        {"Shift+Tab back again", {key(plat::vk::Tab), shiftTab(), key(plat::vk::Space)}, IDOK, IDOK},
+        {"Escape with the focus on Continue", {key(plat::vk::Escape)}, IDCANCEL, IDOK},
+        {"a marked button without a press", {key(plat::vk::Tab)}, IDCANCEL, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.openedLinks.clear();
+        backend.dialogsShown.clear();
+        backend.dialogInput.assign(c.input.begin(), c.input.end());
+        CLauncherDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), c.pressed);
+        ASSERT_EQ(backend.dialogsShown.size(), 1u);
+        EXPECT_EQ(backend.dialogsShown.back().focused, c.focused);
+        EXPECT_EQ(backend.openedLinks.size(), c.pressed == IDOK ? 1u : 0u);
+    }
+}
+
+TEST_F(LauncherTest, TheWindowHasTheProgramsIcon)
+{
+    backend.dialogInput = {key(plat::vk::Escape)};
+    CLauncherDlg dialog;
+    dialog.DoModal();
+    ASSERT_EQ(backend.dialogsShown.size(), 1u);
+    const plat::DialogPicture& icon = backend.dialogsShown.back().icon;
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_EQ(icon.height, 32);
+    ASSERT_EQ(icon.pixels.size(), 32u * 32u);
+    EXPECT_EQ(icon.pixels.front() >> 24, 0u) << "a clear corner";
+    EXPECT_EQ(icon.pixels[static_cast<std::size_t>(20 * 32 + 16)] >> 24, 0xFFu) << "an opaque sign";
+}
+
+TEST_F(LauncherTest, TheVersionOptionPrintsTheVersionAndShowsNoDialog)
+{
+    backend.arguments = {"--version"};
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Launcher ") + launcherVersion + "\n");
+    EXPECT_TRUE(backend.dialogsShown.empty());
+    EXPECT_TRUE(backend.openedLinks.empty());
+    // Among other arguments it is no option: the first argument is the link.
+    backend.arguments = {"--version", "x"};
+    backend.dialogInput = {key(plat::vk::Return)};
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_EQ(backend.dialogsShown.size(), 1u);
+    EXPECT_EQ(backend.refusedLinks, std::vector<std::string>{"--version"});
 }
 
 TEST_F(LauncherTest, DamagedPictureFallsBackToTheBuiltInOne)

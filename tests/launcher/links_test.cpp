@@ -74,10 +74,10 @@ protected:
 TEST_F(XdgLinksTest, LinkIsOneArgumentAndNoShellSeesIt)
 {
     plat::real::XdgLinks links(debug);
-    const std::string link = "http://a.example/x?a=1&b=$(touch pwned);c `id` \"d\" 'e' \xE8";
+    const std::string link = "http://a.example/x?a=1&b=$(touch pwned);c `id` \"d\" 'e' \xD0\xB8\xE4\xB8\xAD";
     EXPECT_TRUE(links.openLink(link));
-    // The code page 1251 letter arrives as UTF-8.
-    EXPECT_EQ(received(), "1\nhttp://a.example/x?a=1&b=$(touch pwned);c `id` \"d\" 'e' \xD0\xB8\n");
+    // Its bytes arrive as they were given, letters outside code page 1251 too.
+    EXPECT_EQ(received(), "1\n" + link + "\n");
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 

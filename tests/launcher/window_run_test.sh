@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the Launcher in a window under X: a 640 x 480 pic.bmp gives a 640 x 480
-# window named "Внимание!" centred on the screen; Enter hands the link to (a
-# stand-in) xdg-open as its one argument, Escape only closes.
+# window named "Внимание!" with the program's 32 x 32 icon, centred on the
+# screen; Enter hands the link to (a stand-in) xdg-open as its one argument,
+# Escape only closes, and Tab then Space presses the second button.
 # Skips (77) without a display or xdotool.
 launcher=$1
 writer=$2
@@ -54,6 +55,9 @@ run() {
         return 1
     fi
     [ "$(xdotool getwindowname "$window")" = 'Внимание!' ] || { echo "wrong caption"; kill "$pid"; return 1; }
+    if command -v xprop >/dev/null 2>&1; then
+        xprop -id "$window" _NET_WM_ICON | grep -q '32 x 32' || { echo "no 32 x 32 icon"; kill "$pid"; return 1; }
+    fi
     set -- $(xdotool getdisplaygeometry)
     want="Position: $((($1 - 640) / 2)),$((($2 - 480) / 2)) (screen: 0) Geometry: 640x480"
     got=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *//; 2,3p' | tr '\n' ' ' | sed 's/ $//')
@@ -63,7 +67,8 @@ run() {
     for _ in $(seq 5); do
         xdotool windowfocus "$window" 2>/dev/null
         sleep 0.3
-        xdotool key "$KEY"
+        # shellcheck disable=SC2086 # KEY may name several keys
+        xdotool key $KEY
         for _ in $(seq 20); do
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
@@ -79,6 +84,10 @@ run() {
 KEY=Escape run || exit 1
 sleep 0.5
 [ ! -f opened.txt ] || { echo "Escape opened the link"; exit 1; }
+
+KEY="Tab space" run || exit 1
+sleep 0.5
+[ ! -f opened.txt ] || { echo "Tab and Space opened the link"; exit 1; }
 
 KEY=Return run || exit 1
 for _ in $(seq 50); do

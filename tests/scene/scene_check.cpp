@@ -137,9 +137,9 @@ bool decodeWv6(const std::string& path, std::vector<std::int16_t>& samples)
         std::fprintf(stderr, "%s: not a sound\n", path.c_str());
         return false;
     }
-    samples.assign(static_cast<std::size_t>(decoder.sampleCount()) + 1, 0);
+    samples.assign(static_cast<std::size_t>(decoder.valueCount()) + 1, 0);
     decoder.decodeAll(samples.data());
-    samples.resize(static_cast<std::size_t>(decoder.sampleCount()));
+    samples.resize(static_cast<std::size_t>(decoder.valueCount()));
     return true;
 }
 

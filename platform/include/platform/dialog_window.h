@@ -43,12 +43,33 @@ struct DialogSpec {
     DialogRect window;
     std::vector<DialogControl> controls;
     const DialogPicture* picture = nullptr;     // what the picture controls show
-    int defaultId = 0;      // Enter
+    int defaultId = 0;      // the button that has the focus first
     int cancelId = 0;       // Escape, and closing the window
     // The height of a caption bar that the dialog draws itself at its top, inside
     // a frame of its own (the window gets none from the window manager); 0: the
     // window manager's caption and frame, outside the window.
     int captionBar = 0;
+    // The window's icon (the window manager shows it, minimised too); here the top
+    // byte of a pixel is its opacity. None when null.
+    const DialogPicture* icon = nullptr;
+};
+
+// The keyboard of a dialog: the focus starts on the default button; Tab moves it
+// to the next button in control order and Shift+Tab to the one before, both
+// round; Space and Enter press the focused button, Escape the cancel button.
+class DialogFocus {
+public:
+    explicit DialogFocus(const DialogSpec& spec);
+    // The button that has the focus (it is drawn marked), 0 when there is none.
+    int focusedId() const;
+    // A key pressed (a virtual-key code, Shift held or not): the id of the button
+    // it presses, 0 for none.
+    int keyDown(int code, bool shift);
+
+private:
+    std::vector<int> buttons_;      // in control order
+    std::size_t focus_ = 0;
+    int cancelId_ = 0;
 };
 
 // The dialog font: what the dialog's texts are measured and drawn in.
@@ -71,8 +92,9 @@ public:
 class Links {
 public:
     virtual ~Links() = default;
-    // Opens a link (code page 1251) that isWebLink accepts; false when it is refused
-    // or the browser cannot be started.
+    // Opens a link that isWebLink accepts, its bytes handed on as they are (the
+    // program's argument, UTF-8 here); false when it is refused or the browser
+    // cannot be started.
     virtual bool openLink(std::string_view link) = 0;
 };
 

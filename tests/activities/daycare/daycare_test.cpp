@@ -323,6 +323,95 @@ TEST_F(DayCareRun, AMissingLevelFileEndsTheProgramNamingIt)
     std::filesystem::remove(root / "DayCareData.dat");
     stage.startScene = "DayCare";
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database DayCareData: no file DayCareData.dat");
+
+// Every baby must reach the goal: one happy baby of two does not win, the
+// second one does.
+TEST_F(DayCareRun, OneBabyOfTwoAtTheGoalIsNotAWin)
+{
+    atLevel(1, 1);
+    constexpr int zumbleX = -60;
+    writeLevels(level(1, baby("Gaddle", "content", 1000) + baby("Zumble", "content", 1000), "ball ball", "happy") +
+                level(2, baby("Gaddle", "content", 1000), "bear", "happy"));
+    int levelAtFour = 0;
+    onFrame = [&] {
+        if (backend.elapsed >= 4000 && levelAtFour == 0) {
+            levelAtFour = current();
+        }
+    };
+    const std::string script = click(1000, slotX(0), slotY) + click(1300, gaddleX, placeY) +
+                               click(4500, slotX(1), slotY) + click(4800, zumbleX, placeY);
+    ASSERT_EQ(runFrom("DayCare", script, 7000), 0) << backend.debugText();
+    EXPECT_EQ(levelAtFour, 1) << "Gaddle happy, Zumble content: the level goes on";
+    EXPECT_EQ(countFrom("vo4bSC_0", 1, 5), 1) << "won once both are happy";
+    EXPECT_EQ(current(), 2);
+}
+
+// A baby that starts level 2 in a losing mood gets the full time after the
+// first pick-up, however long the child looked before it.
+struct LateStartCase {
+    const char* name;
+    std::string secondLevel;
+    int wait;       // from the second level's start to its first pick-up
+    int limitMs;    // how long the mood may last
+    int firstVoice, voices;
+};
+void PrintTo(const LateStartCase& c, std::ostream* os) { *os << c.name; }
+
+class LateStart : public DayCareRun, public ::testing::WithParamInterface<LateStartCase> {};
+
+TEST_P(LateStart, LossComesTheFullTimeAfterThePickUp)
+{
+    const LateStartCase& c = GetParam();
+    atLevel(1, 1);
+    writeLevels(level(1, baby("Gaddle", "content", 1000), "bear ball", "happy") + c.secondLevel);
+    int secondBegun = -1, lostAt = -1;
+    onFrame = [&] {
+        const int now = static_cast<int>(backend.elapsed);
+        if (secondBegun < 0 && current() == 2 && !dayCare.stopped) {
+            secondBegun = now;
+        }
+        if (secondBegun >= 0 && lostAt < 0 && dayCare.stopped) {
+            lostAt = now;
+        }
+    };
+    // Level 2 begins by 4000; its first pick-up comes much later.
+    const int pickUp = 4000 + c.wait;
+    const std::string script = click(1000, slotX(1), slotY) + click(1500, gaddleX, placeY) + click(pickUp, slotX(0), slotY);
+    ASSERT_EQ(runFrom("DayCare", script, pickUp + c.limitMs + 2000), 0) << backend.debugText();
+    ASSERT_GE(secondBegun, 0);
+    ASSERT_LT(secondBegun, 4000);
+    ASSERT_GE(lostAt, 0) << "the level is lost";
+    EXPECT_GE(lostAt, pickUp + c.limitMs);
+    EXPECT_LT(lostAt, pickUp + c.limitMs + 200);
+    EXPECT_EQ(countFrom("vo4bSC_0", c.firstVoice, c.firstVoice + c.voices - 1), 1) << backend.debugText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moods, LateStart,
+    ::testing::Values(
+        LateStartCase{"PimUnhappy",
+                      level(2, baby("Pim", "unhappy", 1000) + baby("Gaddle", "content", 1000), "bear", "happy"), 8000,
+                      5000, 14, 2},
+        LateStartCase{"DirtyDiaper",
+                      level(2, baby("Pim", "content", 1000) + baby("Gaddle", "dirtydiaper", 1000), "bear", "happy"),
+                      18000, 15000, 12, 2}),
+    [](const ::testing::TestParamInfo<LateStartCase>& p) { return std::string(p.param.name); });
+
+// A level the day care cannot play stops the program naming it.
+TEST_F(DayCareRun, UnplayableLevelStopsTheProgram)
+{
+    atLevel(1, 1);
+    writeLevels(level(1, "", "bear", "happy"));
+    stage.startScene = "DayCare";
+    backend.runLimit = 2000;
+    backend.display.modeList = {{stage.width, stage.height, 32}};
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
+    // The fatal path leaves noFree set, as in the program it ends.
+    Ombrel::shuttingDown = 0;
+    Ombrel::quitRequested = 0;
+    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
+    EXPECT_NE(backend.boxes.front().text.find("DayCareData Level1: Babies lists no baby"), std::string::npos)
+        << backend.boxes.front().text;
 }
 
 } // namespace

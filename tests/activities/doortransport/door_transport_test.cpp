@@ -433,19 +433,16 @@ TEST_F(DoorTransportRun, LevelSixteenVoicesComeOncePerRun)
     EXPECT_EQ(count("vo4jSI_008"), 1);
 }
 
-// A level missing on entry has no doors: the done button wins it at once, and
-// without a next level play goes back to level 1.
-TEST_F(DoorTransportRun, LevelWithoutDataHasNoDoors)
+// A level missing on entry is not played: the scene goes back to level 1 at
+// once, as after a won last level, and no click wins anything.
+TEST_F(DoorTransportRun, LevelWithoutDataStartsAgainAtLevelOne)
 {
     atLevel(5, 5);
     writeLevels(level(1, "Canada", "0"));
     ASSERT_EQ(runFrom("DoorTransport", click(arrived, doneX, doneY), arrived + 3000), 0) << backend.debugText();
-    EXPECT_EQ(count("vo4jSD_001"), 1);
-    for (const std::string& voice : voicesPlayed()) {
-        EXPECT_NE(voice.rfind("vo4jCT_", 0), 0u) << "no flag to give thanks for: " << voice;
-    }
+    EXPECT_EQ(count("vo4jSD_001"), 0) << "no level was won";
     EXPECT_EQ(current(), 1);
-    EXPECT_EQ(highest(), 5);
+    EXPECT_EQ(highest(), 4) << "MaxLevel set back to below the missing level";
 }
 
 // A level file the reader cannot take stops the program with its fatal error,
@@ -467,5 +464,39 @@ TEST_F(DoorTransportRun, AMissingLevelFileEndsTheProgramNamingIt)
     stage.startScene = "DoorTransport";
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database DoorTransportData: no file DoorTransportData.dat");
 }
+
+// Level data without a door could only be won by the done button at once.
+struct DoorlessCase {
+    const char* name;
+    const char* text;
+    const char* message;
+};
+
+void PrintTo(const DoorlessCase& c, std::ostream* out) { *out << c.name; }
+
+class DoorlessLevel : public DoorTransportRun, public ::testing::WithParamInterface<DoorlessCase> {};
+
+TEST_P(DoorlessLevel, StopsTheProgramNamingIt)
+{
+    const DoorlessCase& c = GetParam();
+    atLevel(1, 1);
+    writeLevels(c.text);
+    EXPECT_EQ(runWithBox(click(arrived, doneX, doneY), arrived + 1000), 1);
+    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
+    EXPECT_NE(backend.boxes[0].text.find(c.message), std::string::npos) << backend.boxes[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, DoorlessLevel,
+    ::testing::Values(
+        DoorlessCase{"NoDoorsListed", "[Level1]\r\nDoors=0\r\nExtraFlags=Canada\r\n\r\n",
+                     "DoorTransportData Level1: Doors=0 names no country of the table."},
+        DoorlessCase{"UnknownCountriesOnly", "[Level1]\r\nDoors=Atlantis Lemuria\r\nExtraFlags=0\r\n\r\n",
+                     "DoorTransportData Level1: Doors=Atlantis Lemuria names no country of the table."},
+        DoorlessCase{"NoDoorsKey", "[Level1]\r\nExtraFlags=0\r\n\r\n",
+                     "DoorTransportData Level1: Doors= names no country of the table."},
+        DoorlessCase{"NoTopicAtLevelOne", "[Level2]\r\nDoors=Canada\r\nExtraFlags=0\r\n\r\n",
+                     "DoorTransportData Level1: the topic Level1 is missing."}),
+    [](const ::testing::TestParamInfo<DoorlessCase>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -152,9 +152,13 @@ protected:
     // point where the hand goes to the button before it reaches the window.
     void writeData(bool withIntro)
     {
+        // The lunch room that follows plays the same order as its level 1.
         std::string text;
-        if (withIntro) {
-            text += "[Intro]\r\ntimePerOrder=100\r\ntimeForLevel=100\r\norders\r\n\t1=1\r\n";
+        for (const char* topic : {"Intro", "Level1"}) {
+            if (!withIntro && std::string(topic) == "Intro") {
+                continue;
+            }
+            text += std::string("[") + topic + "]\r\ntimePerOrder=100\r\ntimeForLevel=100\r\norders\r\n\t1=1\r\n";
             const int foods[3] = {14, 8, 1};
             for (int m = 1; m <= 3; ++m) {
                 text += "Machine" + std::to_string(m) + "\r\n\tmoveAngle=-2\r\n\toffsetAngle=" +

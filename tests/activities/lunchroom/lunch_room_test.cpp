@@ -129,6 +129,7 @@ protected:
         write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
     }
 
+public:
     static std::string level(int n, int timePerOrder, int timeForLevel, const char* orders)
     {
         std::string text = "[Level" + std::to_string(n) + "]\r\ntimePerOrder=" + std::to_string(timePerOrder) +
@@ -141,6 +142,7 @@ protected:
         return text + "\r\n";
     }
 
+protected:
     std::string at(int x, int y) const { return std::to_string(x + stageW / 2) + " " + std::to_string(y + stageH / 2); }
     std::string click(int ms, int x, int y) const { return std::to_string(ms) + " click left " + at(x, y) + "\n"; }
     std::function<std::string(int, int, int)> clicker() const
@@ -403,5 +405,133 @@ TEST_F(LunchRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
     stage.startScene = "LunchRoom";
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database LunchRoomData: no file LunchRoomData.dat");
 }
+
+
+// A tray holds three foods and one drink, whichever kind is placed last: the
+// machines of a kind that is full ignore the mouse until the tray is sent.
+std::string clickAt(int ms, int x, int y)
+{
+    return std::to_string(ms) + " click left " + std::to_string(x + stageW / 2) + " " + std::to_string(y + stageH / 2) +
+           "\n";
+}
+
+// Machine 1's drum holds four foods a quarter turn apart; the last one left
+// comes round once in 1.8 s.
+std::string takeFood(int t, int wait = 800)
+{
+    return clickAt(t, machineX[0], spinY) + clickAt(t + wait, machineX[0], windowY - 1) +
+           clickAt(t + wait + 200, trayX, trayY);
+}
+
+std::string takeDrink(int t)
+{
+    return clickAt(t, drinkButtonX, drinkButtonY) + clickAt(t + 500, pourX, pourY) + clickAt(t + 700, trayX, trayY);
+}
+
+struct FullTrayCase {
+    const char* name;
+    std::string script;
+    int lastPlacedAt;   // the last item that fits is on the tray by then
+    int expectedIds;
+};
+void PrintTo(const FullTrayCase& c, std::ostream* os) { *os << c.name; }
+
+class FullTray : public LunchRoomRun, public ::testing::WithParamInterface<FullTrayCase> {};
+
+TEST_P(FullTray, KeepsTheFullKindOff)
+{
+    const FullTrayCase& c = GetParam();
+    writeRecords(1, 1);
+    writeLevels(level(1, 100, 100, "\t1=1\r\n"));
+    ASSERT_EQ(runRoom(c.script, c.lastPlacedAt + 3000), 0) << backend.debugText();
+    int most = 0;
+    for (const Frame& frame : frames) {
+        most = std::max(most, frame.trayIds);
+        if (frame.at > c.lastPlacedAt) {
+            EXPECT_FALSE(frame.holding) << "nothing more is taken, at " << frame.at;
+        }
+    }
+    EXPECT_EQ(most, c.expectedIds);
+    EXPECT_EQ(frames.back().trayIds, c.expectedIds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, FullTray,
+    ::testing::Values(FullTrayCase{"FourthFoodAfterADrink",
+                                   takeFood(800) + takeFood(2000) + takeFood(3200) + takeDrink(4400) +
+                                       takeFood(5300, 2100),
+                                   5200, 4},
+                      FullTrayCase{"SecondDrinkAfterAFood", takeDrink(800) + takeFood(1700) + takeDrink(2900), 2800, 2}),
+    [](const ::testing::TestParamInfo<FullTrayCase>& p) { return std::string(p.param.name); });
+
+// The player's level lies past the data's last level: the scene goes back to
+// level 1 at once, without a win and without a free first order.
+TEST_F(LunchRoomRun, LevelWithoutTopicStartsAgainAtLevelOne)
+{
+    writeRecords(2, 2);
+    writeLevels(level(1, 100, 100, "\t1=1\r\n"));
+    ASSERT_EQ(runRoom(click(800, machineX[0], spinY) + click(1000, drinkButtonX, drinkButtonY), 2000), 0)
+        << backend.debugText();
+    EXPECT_EQ(frames.back().level, 1);
+    EXPECT_EQ(PlayerProfile::instance()->maxLevel("LunchRoom"), 1);
+    for (const Frame& frame : frames) {
+        EXPECT_EQ(frame.orderIndex, 0) << frame.at;
+    }
+    const std::vector<std::string> voices = voicesPlayed();
+    EXPECT_FALSE(std::any_of(voices.begin(), voices.end(), [](const std::string& v) {
+        return v >= "vo4cSC_001" && v <= "vo4cSC_005";
+    })) << "no level was won";
+}
+
+// Level data that could only be won or lost at once stop the program naming
+// them, on entry and after a won level.
+struct UnplayableCase {
+    const char* name;
+    std::string levels;
+    std::string script;
+    const char* message;
+};
+void PrintTo(const UnplayableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnplayableLevel : public LunchRoomRun, public ::testing::WithParamInterface<UnplayableCase> {};
+
+TEST_P(UnplayableLevel, StopsTheProgramNamingIt)
+{
+    const UnplayableCase& c = GetParam();
+    writeRecords(2, 1);
+    writeLevels(c.levels);
+    plat::headless::Script script;
+    std::string error;
+    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
+    backend.load(script);
+    backend.runLimit = 6000;
+    backend.display.modeList = {{stageW, stageH, 32}};
+    stage.startScene = "LunchRoom";
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
+    // The fatal path leaves noFree set, as in the program it ends.
+    Ombrel::shuttingDown = 0;
+    Ombrel::quitRequested = 0;
+    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
+    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+}
+
+const std::string firstClick = clickAt(800, drinkButtonX, drinkButtonY);
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, UnplayableLevel,
+    ::testing::Values(
+        UnplayableCase{"NoOrderListed", LunchRoomRun::level(1, 100, 100, ""), firstClick,
+                       "LunchRoomData Level1: orders holds no order"},
+        UnplayableCase{"OrdersNamingNothing", LunchRoomRun::level(1, 100, 100, "\t1=77\r\n"), firstClick,
+                       "LunchRoomData Level1: orders holds no order"},
+        UnplayableCase{"NoPatience", LunchRoomRun::level(1, 0, 100, "\t1=1\r\n"), firstClick,
+                       "LunchRoomData Level1: timePerOrder=0 is not above 0."},
+        UnplayableCase{"NoLevelClock", LunchRoomRun::level(1, 100, 0, "\t1=1\r\n"), firstClick,
+                       "LunchRoomData Level1: timeForLevel=0 is not above 0."},
+        UnplayableCase{"NoTopicAtLevelOne", LunchRoomRun::level(2, 100, 100, "\t1=1\r\n"), firstClick,
+                       "LunchRoomData Level1: the topic Level1 is missing."},
+        UnplayableCase{"AfterAWin", LunchRoomRun::level(1, 100, 100, "\t1=1\r\n") + LunchRoomRun::level(2, -1, 100, "\t1=1\r\n"),
+                       serveOrderOne(clickAt), "LunchRoomData Level2: timePerOrder=-1 is not above 0."}),
+    [](const ::testing::TestParamInfo<UnplayableCase>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -252,6 +252,10 @@ TEST_F(MailDataTest, FaultyDataStopWithAMessageNamingTheFault)
          "mailroomdata.dat: level 1 has no entry hitsNum"},
         {"stopped belt", std::string(speedTopic) + "[levels]\r\n" + levelEntry("1", -3, 10, 5, {"red"}), 1,
          "mailroomdata.dat: level 1 has the belt speed 0, not above 0"},
+        {"no hit needed", std::string(speedTopic) + "[levels]\r\n" + levelEntry("1", 1, 0, 5, {"red"}), 1,
+         "mailroomdata.dat level 1: hitsNum=0 is not above 0"},
+        {"no miss allowed", std::string(speedTopic) + "[levels]\r\n" + levelEntry("1", 1, 10, 0, {"red"}), 1,
+         "mailroomdata.dat level 1: missNum=0 is not above 0"},
         {"syntax", "[Speed\r\n", 1, "Database mailroomdata error line 1: topic missing ]"},
     };
     for (const Case& c : cases) {

@@ -427,6 +427,77 @@ TEST_F(MailRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
     std::filesystem::remove(root / "mailroomdata.dat");
     stage.startScene = "MailRoom";
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database mailroomdata: no file mailroomdata.dat");
+
+// The warning comes in the step of the miss two before the limit, and not earlier.
+TEST_F(MailRoomRun, TheMissWarningComesWithTheThirdOfFiveMisses)
+{
+    writeLevels(9, 5);
+    int missesAtWarning = -1;
+    std::size_t seen = 0;
+    play(12000, [&](const Look& look) {
+        for (; seen < backend.debugOutput.size(); ++seen) {
+            const std::string& piece = backend.debugOutput[seen];
+            if (missesAtWarning < 0 && (piece == "playVO vo4amh_003" || piece == "playVO vo4amh_004")) {
+                missesAtWarning = look.misses;
+            }
+        }
+    });
+    ASSERT_GE(firstAt([](const Look& l) { return l.misses == 3; }), 0) << "three parcels reached the end";
+    EXPECT_EQ(missesAtWarning, 3) << "warned in the frame of the third miss";
+}
+
+// The last hit counted in the step in which the clock runs out: the level is
+// won. (A miss cannot share that step: the spawner keeps the hits and the
+// parcels on the belt at hitsNum or below, so a parcel that falls off leaves
+// the last hit for a later parcel.)
+TEST_F(MailRoomRun, TheLastHitWinsOverTheClockRunningOutInTheSameStep)
+{
+    std::string text = levelData(1, 5);
+    text.replace(text.find("duration=60"), 11, "duration=4");
+    write("mailroomdata.dat", Assets::Bytes(text.begin(), text.end()));
+    constexpr float duration = 4.0f;
+    bool dropped = false;
+    float clockAtEnd = -1.0f;
+    play(5000, [&](const Look& look) {
+        if (look.scene != "MailRoom") {
+            return;
+        }
+        if (look.endState != MailRoom::playing) {
+            if (clockAtEnd < 0.0f) {
+                clockAtEnd = mailRoom.levelClock.value();
+            }
+            return;
+        }
+        if (look.cursorMode == MailRoom::handMode && !dropped && mailRoom.belt.parcelCount() == 1) {
+            MailParcel* parcel = mailRoom.belt.parcel(0);
+            if (parcel->state == MailParcel::onBelt && parcel->picture.x > -240) {
+                click(parcel->picture.x, parcel->picture.y);
+            }
+            return;
+        }
+        if (look.cursorMode != MailRoom::parcelMode || mailRoom.heldParcel == nullptr || dropped) {
+            return;
+        }
+        // The scene's next step comes in the first frame after its wake time.
+        const float now = mailRoom.levelClock.value();
+        const float atNextStep =
+            now + static_cast<float>(static_cast<int>(mailRoom.wakeTime()) + 1 - Ombrel::frameTime()) / 1000.0f / duration;
+        if (now < 1.0f && atNextStep >= 1.0f) {
+            for (int i = 0; i < mailBinCount; ++i) {
+                if (mailRoom.binRack.descriptors[static_cast<std::size_t>(i)].colour == mailRoom.heldParcel->colour()) {
+                    click(binX(i), binY);
+                    dropped = true;
+                    return;
+                }
+            }
+        }
+    });
+    ASSERT_TRUE(dropped);
+    const auto ended = std::find_if(looks.begin(), looks.end(), [](const Look& l) { return l.endState > 0; });
+    ASSERT_NE(ended, looks.end());
+    EXPECT_EQ(ended->hits, 1);
+    EXPECT_GE(clockAtEnd, 1.0f) << "the hit came in the step the clock ran out";
+    EXPECT_EQ(ended->endState, MailRoom::won);
 }
 
 } // namespace

@@ -301,6 +301,30 @@ TEST_F(ScreamCollectionRun, APuddleAtTheWastageLimitFloodsAndStartsTheLevelAgain
     EXPECT_EQ(PlayerProfile::instance()->maxLevel("ScreamCollection"), 1);
 }
 
+// The loss comes with the puddle that reaches the limit, not one before or after.
+TEST_F(ScreamCollectionRun, TheFloodComesInTheFrameTheWastageReachesTheLimit)
+{
+    writeRecords(1, 1);
+    writeLevels(levels(2));
+    ASSERT_EQ(play(grab(300), 8000), 0) << backend.debugText();
+    int reachedAt = -1;
+    const Frame* firstFlood = nullptr;
+    for (const Frame& f : frames) {
+        if (reachedAt < 0 && f.wastage >= 2) {
+            reachedAt = f.at;
+        }
+        if (firstFlood == nullptr && f.floodShown) {
+            firstFlood = &f;
+        }
+    }
+    ASSERT_GE(reachedAt, 0) << "two puddles lay on the floor";
+    ASSERT_NE(firstFlood, nullptr);
+    EXPECT_EQ(firstFlood->wastage, 2) << "at " << firstFlood->at;
+    EXPECT_GE(firstFlood->at, reachedAt);
+    EXPECT_LE(firstFlood->at, reachedAt + 100) << "the next check of the scene";
+    EXPECT_TRUE(played("vo4hMS_003"));
+}
+
 TEST_F(ScreamCollectionRun, CanistersCaughtAndCappedWinTheLevel)
 {
     writeRecords(1, 1);

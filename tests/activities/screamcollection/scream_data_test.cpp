@@ -118,13 +118,23 @@ TEST_F(ScreamDataTest, SettingsNoLevelCanBePlayedWithAreNamed)
         const char* text;
         const char* problem;    // empty: playable
     } cases[] = {
-        {"[Level1]\r\nWastage=3\r\nTubes=8\r\nLaughs=1\r\nScreams=1\r\n", ""},
+        {"[Level1]\r\nspeed=5\r\nTimeBetweenCanisters=900\r\nWastage=3\r\nTubes=8\r\nLaughs=1\r\nScreams=1\r\n", ""},
         {"[Level1]\r\nWastage=3\r\nFillIncrement=0\r\n", "FillIncrement 0 is below 1"},
         {"[Level1]\r\nWastage=3\r\nFillIncrement=-2\r\n", "FillIncrement -2 is below 1"},
         {"[Level1]\r\nWastage=0\r\n", "Wastage 0 is below 1"},
         {"[Level1]\r\nWastage=2\r\nTubes=9\r\n", "Tubes 9 is outside 0..8"},
         {"[Level1]\r\nWastage=2\r\nTubes=-1\r\n", "Tubes -1 is outside 0..8"},
         {"[Level1]\r\nWastage=2\r\nLaughs=-3\r\n", "a target of -3 is below 0"},
+        // Levels that would end at once or never.
+        {"[Level1]\r\nWastage=3\r\nFillIncrement=11\r\n", "FillIncrement=11 is above 10"},
+        {"[Level1]\r\nspeed=5\r\nTimeBetweenCanisters=900\r\nWastage=3\r\n",
+         "Burps, Laughs, Sneezes and Screams give 0 targets, not 2 or more"},
+        {"[Level1]\r\nspeed=5\r\nTimeBetweenCanisters=900\r\nWastage=3\r\nLaughs=2\r\nScreams=0\r\n",
+         "Burps, Laughs, Sneezes and Screams give 1 targets, not 2 or more"},
+        {"[Level1]\r\nspeed=0\r\nTimeBetweenCanisters=900\r\nWastage=3\r\nLaughs=1\r\nScreams=1\r\n",
+         "speed=0 is below 1"},
+        {"[Level1]\r\nspeed=5\r\nTimeBetweenCanisters=0\r\nWastage=3\r\nLaughs=1\r\nScreams=1\r\n",
+         "TimeBetweenCanisters=0 is below 1"},
     };
     for (const auto& c : cases) {
         ScreamLevel level;

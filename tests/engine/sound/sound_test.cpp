@@ -136,6 +136,38 @@ TEST_F(SoundTest, StaticSoundsPlayTheWholeDecodeOnce)
     }
 }
 
+// A stereo file plays with two channels: the output (mono) carries every frame,
+// the mean of its left and right values, for as long as the file lasts.
+TEST_F(SoundTest, StereoSoundsPlayEveryFrame)
+{
+    constexpr int frameCount = 20000;
+    Assets::Bytes file = wv6Of(tone(2 * frameCount, 3));
+    const Samples values = decodeAllOf(file);
+    Assets::setInt(file, 88, 2);
+    Samples mixed(frameCount);
+    for (int f = 0; f < frameCount; ++f) {
+        mixed[static_cast<std::size_t>(f)] = static_cast<std::int16_t>(
+            (values[2 * static_cast<std::size_t>(f)] + values[2 * static_cast<std::size_t>(f) + 1]) / 2);
+    }
+    installed("st00", file);
+    start();
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        Sound sound("st00");
+        sound.mode = mode;
+        sound.load();
+        ASSERT_TRUE(sound.hasData);
+        const std::size_t from = output().size();
+        sound.play();
+        ASSERT_TRUE(framesUntilStopped(sound, from, frameCount, 4000));
+        const Samples out = outputFrom(from);
+        ASSERT_GE(out.size(), mixed.size());
+        EXPECT_TRUE(std::equal(mixed.begin(), mixed.end(), out.begin())) << "every frame, the second half too";
+        EXPECT_TRUE(silent(out, mixed.size()));
+        sound.unload();
+    }
+}
+
 TEST_F(SoundTest, ReplayingAPlayingStaticSoundRestartsIt)
 {
     start();
@@ -398,7 +430,7 @@ TEST_F(SoundTest, RefusedFilesLeaveASilentSound)
         const char* problem;
     };
     const Case cases[] = {
-        {"stereo", 88, 2, "the sound is not mono"},
+        {"nine channels", 88, 9, "the channel count is not 1 to 8"},
         {"data size past the end", 136, 1 << 20, "the data size goes past the end of the file"},
         {"data offset past the end", 108, 1 << 20, "the data offset lies outside the file"},
     };

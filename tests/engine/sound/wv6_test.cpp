@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,9 +244,10 @@ TEST_F(FileStreams, HeadersAreCheckedAgainstTheFile)
         {"second extra block without its length", secondCut, refused, 40},
         {"data offset past the end", with(108, 1000), 40, refused},
         {"negative data offset", with(108, -4), 40, refused},
-        {"stereo", with(88, 2), refused, refused},
+        {"stereo", with(88, 2), 20, 20},
         {"no channels", with(88, 0), refused, refused},
-        {"decoded size beyond the ADPCM data", with(100, 1000), 40, 40},
+        {"more channels than the output mixes", with(88, 9), refused, refused},
+        {"decoded size beyond the ADPCM data", with(100, 1000), 41, 41},
         {"negative decoded size", with(100, -8), 0, 0},
         {"raw decoded size beyond the data", with(104, 0), 10, 10},
         {"the good file", good, 40, 40},
@@ -270,6 +272,83 @@ TEST_F(FileStreams, HeadersAreCheckedAgainstTheFile)
         EXPECT_EQ(fromFile.sampleCount(), std::max(c.fromFile, 0));
         fromFile.reset();
         fromFile.decodeFromFile(piece.data(), 64, stream);
+    }
+}
+
+// A whole decode and streams of any piece size, from memory and from the file,
+// give the same values; they end where the whole decode ends.
+struct Readings {
+    Samples whole, fromMemory, fromFile;
+    bool memoryGoesOn = true, fileGoesOn = true;
+    int sampleCount = -1, valueCount = -1;
+};
+
+class OddAndStereo : public FileStreams {
+protected:
+    Readings read(const Assets::Bytes& file, int request)
+    {
+        Readings r;
+        r.whole = decodeAllOf(file);
+        write(file);
+        WV6 memory;
+        EXPECT_TRUE(memory.parseHeader(file.data(), file.size()));
+        Ombrel::File stream("audio\\stream.wv6");
+        EXPECT_TRUE(stream.openRead());
+        WV6 fromFile;
+        EXPECT_TRUE(fromFile.readHeader(stream));
+        EXPECT_EQ(fromFile.valueCount(), memory.valueCount());
+        r.sampleCount = memory.sampleCount();
+        r.valueCount = memory.valueCount();
+        memory.reset();
+        fromFile.reset();
+        r.fromMemory.assign(static_cast<std::size_t>(request), 111);
+        r.fromFile.assign(static_cast<std::size_t>(request), 222);
+        r.memoryGoesOn = memory.decodeFromMemory(r.fromMemory.data(), request);
+        r.fileGoesOn = fromFile.decodeFromFile(r.fromFile.data(), request, stream);
+        return r;
+    }
+
+    static void expectWholeThenSilence(const Samples& piece, const Samples& whole)
+    {
+        ASSERT_GE(piece.size(), whole.size());
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), piece.begin()));
+        EXPECT_TRUE(std::all_of(piece.begin() + static_cast<std::ptrdiff_t>(whole.size()), piece.end(),
+                                [](std::int16_t v) { return v == 0; }));
+    }
+};
+
+// 150 stored bytes carry 301 samples: the last is half the predictor.
+TEST_F(OddAndStereo, AnOddCountMadeElsewhereKeepsItsLastSample)
+{
+    Assets::Bytes file = Assets::writeWv6(tone(300), Assets::Wv6Options{});
+    ASSERT_EQ(Assets::getInt(file, 136), 150);
+    Assets::setInt(file, 100, 301 * 2);
+    const Readings r = read(file, 512);
+    EXPECT_EQ(r.sampleCount, 301);
+    ASSERT_EQ(r.whole.size(), 301u);
+    EXPECT_EQ(r.whole[300], r.whole[299] >> 1) << "the predictor is the last nibble's sample";
+    expectWholeThenSilence(r.fromMemory, r.whole);
+    expectWholeThenSilence(r.fromFile, r.whole);
+    EXPECT_FALSE(r.memoryGoesOn);
+    EXPECT_FALSE(r.fileGoesOn);
+}
+
+// Two channels: every value of the data is decoded, left and right in turn.
+TEST_F(OddAndStereo, AStereoSoundIsDecodedWhole)
+{
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "raw" : "ADPCM");
+        Assets::Bytes mono = wv6Of(tone(400), 44100, raw);
+        const Samples monoValues = decodeAllOf(mono);
+        Assets::Bytes stereo = mono;
+        Assets::setInt(stereo, 88, 2);
+        const Readings r = read(stereo, 1024);
+        EXPECT_EQ(r.sampleCount, 200) << "samples per channel";
+        EXPECT_EQ(r.valueCount, 400);
+        EXPECT_EQ(r.whole, monoValues);
+        expectWholeThenSilence(r.fromMemory, r.whole);
+        expectWholeThenSilence(r.fromFile, r.whole);
+        EXPECT_FALSE(r.memoryGoesOn);
     }
 }
 

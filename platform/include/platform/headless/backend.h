@@ -107,14 +107,17 @@ public:
     bool echoBoxes = false;             // write each box to standard error (UTF-8)
 
     // Dialog windows: the screen, what the frame of a captioned window adds, every
-    // dialog shown (with a copy of its picture and the button pressed) and the input
-    // that answers them, taken in order: KeyDown of Return or Escape, LeftDown at
-    // client coordinates (a press when it falls on a button), Destroyed (the window
+    // dialog shown (with copies of its picture and icon, the button pressed and the
+    // one focused) and the input that answers them, taken in order: KeyDown as
+    // DialogFocus takes it (Tab with shift set is Shift+Tab), LeftDown at client
+    // coordinates (a press when it falls on a button), Destroyed (the window
     // closed); other events are passed over. A dialog whose input runs out is closed.
     struct DialogRecord {
-        DialogSpec spec;            // its picture pointer cleared
+        DialogSpec spec;            // its picture and icon pointers cleared
         DialogPicture picture;
+        DialogPicture icon;
         int pressed = 0;
+        int focused = 0;            // the button with the focus when it closed
     };
     int screenWidth = 1024;
     int screenHeight = 768;
