@@ -323,6 +323,7 @@ TEST_F(DayCareRun, AMissingLevelFileEndsTheProgramNamingIt)
     std::filesystem::remove(root / "DayCareData.dat");
     stage.startScene = "DayCare";
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database DayCareData: no file DayCareData.dat");
+}
 
 // Every baby must reach the goal: one happy baby of two does not win, the
 // second one does.

@@ -427,6 +427,7 @@ TEST_F(MailRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
     std::filesystem::remove(root / "mailroomdata.dat");
     stage.startScene = "MailRoom";
     EXPECT_EQ(runToFatal(stage, "", 3000), "Database mailroomdata: no file mailroomdata.dat");
+}
 
 // The warning comes in the step of the miss two before the limit, and not earlier.
 TEST_F(MailRoomRun, TheMissWarningComesWithTheThirdOfFiveMisses)
