@@ -1,5 +1,6 @@
 #include "game/main_scene.h"
 
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/input/input_events.h"
 
@@ -13,6 +14,14 @@ constexpr int helloReach = 100;
 } // namespace
 
 int helloStep = 1;
+
+namespace {
+
+void resetHelloStep() { helloStep = 1; }
+
+Ombrel::StateReset helloStepReset(resetHelloStep);
+
+} // namespace
 int lastMoveX = 0;
 int lastMoveY = 0;
 

@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/kestrum/string.h"
 
@@ -95,6 +96,19 @@ public:
         }
     }
 
+    static void reset()
+    {
+        pendingScene = nullptr;
+        currentScene = nullptr;
+        Kestrum::Node& list = sceneList();
+        for (Kestrum::Node* node = list.firstChild; node != nullptr; node = node->next) {
+            Scene* scene = sceneAt(node);
+            scene->entries_ = 0;
+            scene->previous_ = nullptr;
+            resetTaskState(*scene);
+        }
+    }
+
     static void forget(const Scene* scene)
     {
         if (pendingScene == scene) {
@@ -111,6 +125,8 @@ public:
         }
     }
 };
+
+void resetScenes() { SceneSwitcher::reset(); }
 
 Scene::Scene(const char* name) : Task(nullptr)
 {

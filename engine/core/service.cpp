@@ -1,6 +1,7 @@
 #include "engine/core/service.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/core/singletons.h"
 #include "engine/core/stage.h"
 
@@ -125,6 +126,24 @@ void dispatchToServices(Kestrum::Node& list)
 }
 
 void stopDispatch() { dispatchActive = 0; }
+
+void resetServices()
+{
+    exclusiveClient = nullptr;
+    dispatchActive = 0;
+}
+
+void deactivateAll(Kestrum::Node& list)
+{
+    while (Kestrum::Node* node = list.firstChild) {
+        auto* service = static_cast<Service*>(node->payload);
+        if (service == nullptr || service->listNode_ != node) {
+            delete node;
+            continue;
+        }
+        service->Service::deactivate();
+    }
+}
 
 Kestrum::Node& managerList()
 {

@@ -1,6 +1,7 @@
 #include "engine/core/task.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 
 #include <vector>
@@ -160,6 +161,8 @@ public:
     static void addFinished(Task* task);
     static void removeFinished(Task* task);
     static void finishSnapshot(std::vector<Task*> tasks);
+    static void reset();
+    static void resetState(Task& task);
 };
 
 // ---------------------------------------------------------------------------
@@ -611,6 +614,38 @@ void TaskScheduler::clearFinished()
     }
     marker.unlink();
 }
+
+void TaskScheduler::resetState(Task& task)
+{
+    task.body_.reset();
+    task.wake_ = 0;
+    task.suspended_ = 0;
+    task.pausedByModal_ = 0;
+    task.running_ = 0;
+    task.notifying_ = 0;
+}
+
+void TaskScheduler::reset()
+{
+    if (schedulerContext.orphan) {
+        schedulerContext.orphan.destroy();
+    }
+    schedulerContext = SchedulerContext{};
+    for (int pass = 0; pass < 100 && finishedTasks().firstChild != nullptr; ++pass) {
+        clearFinished();
+    }
+    Kestrum::Node& list = taskList();
+    for (Kestrum::Node* node = list.firstChild; node != nullptr; node = node->next) {
+        if (auto* task = static_cast<Task*>(node->payload)) {
+            resetState(*task);
+        }
+    }
+    deactivateAll(list);
+}
+
+void resetTasks() { TaskScheduler::reset(); }
+
+void resetTaskState(Task& task) { TaskScheduler::resetState(task); }
 
 void TaskScheduler::finishSnapshot(std::vector<Task*> tasks)
 {

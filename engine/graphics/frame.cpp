@@ -1,5 +1,6 @@
 #include "engine/graphics/frame.h"
 
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphic.h"
@@ -17,6 +18,25 @@ unsigned char renderingSuspended = 0;
 Graphic* cursorGraphic = nullptr;
 int cursorOffsetX = 0;
 int cursorOffsetY = 0;
+
+namespace {
+
+void resetFrame()
+{
+    deactivateAll(screenList());
+    mainTarget = SurfaceRecord{};
+    currentTarget = &mainTarget;
+    canvasStack.clear();
+    targetMode = lockedPixels;
+    renderingSuspended = 0;
+    cursorGraphic = nullptr;
+    cursorOffsetX = 0;
+    cursorOffsetY = 0;
+}
+
+StateReset frameReset(resetFrame);
+
+} // namespace
 
 int stageWidth() { return theStage != nullptr ? theStage->width : 0; }
 int stageHeight() { return theStage != nullptr ? theStage->height : 0; }
