@@ -138,10 +138,9 @@ Scene::Scene(Unregistered) : Task(nullptr) {}
 
 Scene::~Scene()
 {
-    if (isShuttingDown() || Kestrum::noFree) {
-        return;
-    }
+    // Unlinked first: under noFree a node's destructor leaves it linked.
     if (listNode_ != nullptr) {
+        listNode_->unlink();
         delete listNode_;
         listNode_ = nullptr;
     }

@@ -49,7 +49,13 @@ Service::Service(const char* name) : Kestrum::Object(name) {}
 Service::~Service()
 {
     forget(this);
-    Service::deactivate();
+    // Even once shutdown has begun a destroyed service leaves its list; under
+    // noFree its node is only unlinked.
+    if (listNode_ != nullptr) {
+        listNode_->unlink();
+        delete listNode_;
+        listNode_ = nullptr;
+    }
 }
 
 bool Service::isActive() { return listNode_ != nullptr; }
@@ -156,7 +162,7 @@ Kestrum::Node& managerList()
 Service::Manager::Manager(const char* name, int priority) : Kestrum::Object(name), priority_(priority)
 {
     Kestrum::Node& list = Ombrel::managerList();
-    list.addChildUnowned(nullptr, this);
+    node_ = list.addChildUnowned(nullptr, this);
     list.children.bubbleSort(
         [](const Kestrum::Node* a, const Kestrum::Node* b) {
             return static_cast<Manager*>(a->payload)->priority() -
@@ -166,7 +172,13 @@ Service::Manager::Manager(const char* name, int priority) : Kestrum::Object(name
     list.relink();
 }
 
-Service::Manager::~Manager() = default;
+// A manager that goes before the program ends (a test's own) takes its entry with
+// it; under noFree the node is only unlinked.
+Service::Manager::~Manager()
+{
+    node_->unlink();
+    delete node_;
+}
 
 void Service::Manager::start() {}
 void Service::Manager::stop() {}

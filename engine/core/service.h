@@ -63,6 +63,7 @@ public:
 
 private:
     int priority_;
+    Kestrum::Node* node_ = nullptr;     // the entry in managerList
 };
 
 // The managers in ascending priority, equal priorities in construction order.

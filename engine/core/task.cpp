@@ -163,6 +163,7 @@ public:
     static void finishSnapshot(std::vector<Task*> tasks);
     static void reset();
     static void resetState(Task& task);
+    static void unlinkFrozen(Task& task);
 };
 
 // ---------------------------------------------------------------------------
@@ -188,6 +189,7 @@ Task::~Task()
         body_.reset();
     }
     if (linksFrozen()) {
+        TaskScheduler::unlinkFrozen(*this);
         return;
     }
     if (kind_ == modalChild && parent_ != nullptr && isActive() && notifying_ == 0) {
@@ -613,6 +615,41 @@ void TaskScheduler::clearFinished()
         }
     }
     marker.unlink();
+}
+
+// Once the links are frozen nothing is finished, notified or released, but a
+// destroyed task must not stay in a list: its children's links, its finished
+// entries and its own link are unlinked (their memory kept, as under noFree).
+void TaskScheduler::unlinkFrozen(Task& task)
+{
+    while (Kestrum::Node* node = task.children_.firstChild) {
+        if (auto* child = static_cast<Task*>(node->payload)) {
+            child->parent_ = nullptr;
+            child->kind_ = Task::detached;
+            if (child->linkNode_ == node) {
+                child->linkNode_ = nullptr;
+            }
+        }
+        node->unlink();
+    }
+    if (task.finishedRefs_ != 0) {
+        for (Kestrum::Node* node = finishedTasks().firstChild; node != nullptr;) {
+            Kestrum::Node* next = node->next;
+            if (node->payload == &task) {
+                node->owned = 0;
+                node->payload = nullptr;
+                node->unlink();
+            }
+            node = next;
+        }
+        task.finishedRefs_ = 0;
+    }
+    if (task.linkNode_ != nullptr) {
+        task.linkNode_->owned = 0;
+        task.linkNode_->payload = nullptr;
+        task.linkNode_->unlink();
+        task.linkNode_ = nullptr;
+    }
 }
 
 void TaskScheduler::resetState(Task& task)
