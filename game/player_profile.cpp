@@ -1,6 +1,7 @@
 #include "game/player_profile.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/files/file.h"
 #include "engine/kestrum/random.h"
 #include "game/activity_tables.h"
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -112,10 +114,28 @@ Kestrum::String randomListElement(const std::vector<Kestrum::String>& list)
     return list[static_cast<std::size_t>(gameRand()) % list.size()];
 }
 
+namespace {
+
+// Built at the first use; resetEngine drops it, so the next use reads the records again.
+std::optional<PlayerProfile>& profileSlot()
+{
+    static std::optional<PlayerProfile> profile;
+    return profile;
+}
+
+void resetProfile() { profileSlot().reset(); }
+
+Ombrel::StateReset profileReset(resetProfile);
+
+} // namespace
+
 PlayerProfile* PlayerProfile::instance()
 {
-    static PlayerProfile profile;
-    return &profile;
+    std::optional<PlayerProfile>& profile = profileSlot();
+    if (!profile) {
+        profile.emplace();
+    }
+    return &*profile;
 }
 
 PlayerProfile::PlayerProfile()

@@ -3,6 +3,7 @@
 #include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/graphics/display.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/graphic.h"
 #include "engine/graphics/screen.h"
 #include "engine/input/input.h"
@@ -32,6 +33,8 @@ void resetFrame()
     cursorGraphic = nullptr;
     cursorOffsetX = 0;
     cursorOffsetY = 0;
+    // Opened again from the platform of the next run.
+    defaultFont.createHandle();
 }
 
 StateReset frameReset(resetFrame);
