@@ -15,15 +15,21 @@ constexpr int helloReach = 100;
 
 int helloStep = 1;
 
-namespace {
-
-void resetHelloStep() { helloStep = 1; }
-
-Ombrel::StateReset helloStepReset(resetHelloStep);
-
-} // namespace
 int lastMoveX = 0;
 int lastMoveY = 0;
+
+namespace {
+
+void resetMainSceneState()
+{
+    helloStep = 1;
+    lastMoveX = 0;
+    lastMoveY = 0;
+}
+
+Ombrel::StateReset mainSceneStateReset(resetMainSceneState);
+
+} // namespace
 
 Main_Scene::Main_Scene() : Base_Scene("Main")
 {

@@ -1,6 +1,7 @@
 #include "tests/game/activity_fixture.h"
 
 #include "game/player_profile.h"
+#include "tests/support/renew.h"
 
 #include <cstdio>
 
@@ -97,6 +98,9 @@ void TestActivity::onNotify(Ombrel::Service* sender)
 void ActivityRun::SetUp()
 {
     SceneRun::SetUp();
+    ZibTest::renew(lunchRoom, "LunchRoom", "bg4c_100");
+    ZibTest::renew(dispatchRoom, "Dispatch", "bg4g_100");
+    ZibTest::renew(lockerProbe);
     runningBackend = &backend;
 
     // The frame of every activity, in the shared archive.

@@ -12,6 +12,7 @@
 #include "game/my_stage.h"
 #include "game/qt_movie.h"
 #include "tests/engine/files/temp_tree.h"
+#include "tests/support/renew.h"
 
 #include <platform/headless/png.h>
 #include <platform/movie_writer.h>
@@ -357,6 +358,8 @@ protected:
         std::filesystem::current_path(root);
         Ombrel::forgetPathCache();
         backend.audio.capture = true;
+        // The game's stage as the program starts: never active yet.
+        ZibTest::renew(theGameStage);
     }
 
     void TearDown() override

@@ -11,6 +11,7 @@
 #include "game/sign_in.h"
 #include "tests/engine/graphics/golden.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/renew.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -97,6 +98,7 @@ protected:
     void SetUp() override
     {
         GameTest::SceneRun::SetUp();
+        ZibTest::renew(signIn);
         using GameTest::picture;
         std::vector<Assets::Bytes> records;
         records.push_back(picture("bg1b_000", 640, 480, 0xFF203048u, 0, 0, 1000));

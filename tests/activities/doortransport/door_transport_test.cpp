@@ -5,6 +5,7 @@
 
 #include "game/player_profile.h"
 #include "tests/game/activity_fixture.h"
+#include "tests/support/renew.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +52,7 @@ protected:
     void SetUp() override
     {
         ActivityRun::SetUp();
+        ZibTest::renew(doorTransport);
         Assets::WadWriter wad;
         wad.add(picture("bg4j_100", stageW, GameTest::stageH, 0xFF303050u, 0, 0, 1000));
         for (int m = 0; m < DoorTransport::monitorCount; ++m) {

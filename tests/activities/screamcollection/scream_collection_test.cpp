@@ -7,6 +7,7 @@
 #include "game/game_state.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/renew.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,7 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
+        ZibTest::renew(screamCollection);
         lockerProbe.entries = 0;
         goodCanisterRun = 0;
 

@@ -7,6 +7,7 @@
 #include "game/level_screen.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/renew.h"
 
 #include <cstdio>
 #include <functional>
@@ -50,6 +51,7 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
+        ZibTest::renew(simulationRoom);
         Assets::WadWriter shared;
         shared.add(picture("bg4f_100", stageW, stageH, 0xFF202020u, 0, 0, 1000));
         shared.add(picture("bg4f_200", stageW, stageH, 0xFF202040u, 0, 0, 1000));
