@@ -3,12 +3,20 @@
 // under CTest or after the program's other tests when the program is run directly.
 #include "engine/core/reset.h"
 
+#include <platform/headless/backend.h>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 class FreshEngine : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { Ombrel::resetEngine(); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        // What the reset tears down (archives left by an aborted run) may write
+        // debug lines: they go to a backend of its own, gone with the reset.
+        plat::headless::Backend scratch;
+        Ombrel::resetEngine();
+    }
 };
 
 } // namespace
