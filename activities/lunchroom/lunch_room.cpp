@@ -263,13 +263,6 @@ void LunchRoom::startSpinner()
     announce = 0;
 }
 
-Ombrel::TaskBody LunchRoom::waitVoice()
-{
-    while (isVOPlaying()) {
-        co_await sleep(200);
-    }
-}
-
 Ombrel::TaskBody LunchRoom::run()
 {
     co_await sleep(1);
@@ -284,7 +277,7 @@ Ombrel::TaskBody LunchRoom::run()
                 startSpinner();
                 voiceName.format("vo4cSS_%2.2d1", currentLevel());
                 playVO(voiceName.chars());
-                co_await waitVoice();
+                co_await waitForVoice();
             }
             announce = 1;
             showNextOrder();
@@ -330,7 +323,7 @@ Ombrel::TaskBody LunchRoom::run()
         if (failedVoicePending) {
             playVO("vo4cSO_001");
             failureSound.play();
-            co_await waitVoice();
+            co_await waitForVoice();
             failedVoicePending = 0;
         }
         co_await sleep(100);
@@ -342,10 +335,10 @@ Ombrel::TaskBody LunchRoom::levelWon()
     completeLevel();
     voiceName.format("vo4cSC_0%2.2d", 1 + gameRand() % 5);
     playVO(voiceName.chars());
-    co_await waitVoice();
+    co_await waitForVoice();
     if (keyCardAwarded) {
         playVO("vo00MK_001");
-        co_await waitVoice();
+        co_await waitForVoice();
     }
     if (goldCardEarned()) {
         showGoldCard();
@@ -355,7 +348,7 @@ Ombrel::TaskBody LunchRoom::levelWon()
     }
     if (finalLevelCompleted) {
         playVO("vo4cSW_001");
-        co_await waitVoice();
+        co_await waitForVoice();
         Ombrel::goToScene("LevelScreen");
         // Nothing more happens in this scene until the switch.
         running = 0;
@@ -377,7 +370,7 @@ Ombrel::TaskBody LunchRoom::timeUp()
     levelClock.setFrame(0);
     voiceName.format("vo4cSC_0%2.2d", 6 + gameRand() % 4);
     playVO(voiceName.chars());
-    co_await waitVoice();
+    co_await waitForVoice();
     nextLevel();
 }
 
@@ -385,7 +378,7 @@ Ombrel::TaskBody LunchRoom::patienceLost()
 {
     voiceName.format("vo4cSC_0%2.2d", 10 + gameRand() % 3);
     playVO(voiceName.chars());
-    co_await waitVoice();
+    co_await waitForVoice();
     nextLevel();
 }
 

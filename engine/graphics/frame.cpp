@@ -34,7 +34,7 @@ void resetFrame()
     cursorOffsetX = 0;
     cursorOffsetY = 0;
     // Opened again from the platform of the next run.
-    defaultFont.createHandle();
+    defaultFont.forgetHandle();
 }
 
 StateReset frameReset(resetFrame);
