@@ -258,25 +258,13 @@ void windowProc(const plat::Event& event)
 
 void resetStage()
 {
-    stageWindow = nullptr;
-    appInstance = nullptr;
-    quitRequested = 0;
-    shuttingDown = 0;
-    aborted = 0;
-    developerMode = 0;
-    drainInput = 0;
-    stagePaused = 0;
+    stageWindow = appInstance = nullptr;
+    quitRequested = shuttingDown = aborted = developerMode = drainInput = stagePaused = appActive = 0;
     discRoot.clear();
     fileDiscRoot.clear();
-    appActive = 0;
-    inactiveTotal = 0;
-    inactiveSince = 0;
-    currentFrameTime = 0;
-    previousFrameTime = 0;
-    frameDelta = 0;
+    inactiveTotal = inactiveSince = currentFrameTime = previousFrameTime = frameDelta = 0;
     fpsValue = 0;
-    fpsFrameCount = 0;
-    fpsPeriodStart = 0;
+    fpsFrameCount = fpsPeriodStart = 0;
     driveFolders().clear();
 }
 
