@@ -116,14 +116,18 @@ Kestrum::String randomListElement(const std::vector<Kestrum::String>& list)
 
 namespace {
 
-// Built at the first use; resetEngine drops it, so the next use reads the records again.
+// Built at the first use. After resetEngine the next use builds it again in
+// place (the records read afresh); until then a pointer kept by a static scene
+// still reaches the old one.
 std::optional<PlayerProfile>& profileSlot()
 {
     static std::optional<PlayerProfile> profile;
     return profile;
 }
 
-void resetProfile() { profileSlot().reset(); }
+bool profileStale = false;
+
+void resetProfile() { profileStale = true; }
 
 Ombrel::StateReset profileReset(resetProfile);
 
@@ -132,6 +136,10 @@ Ombrel::StateReset profileReset(resetProfile);
 PlayerProfile* PlayerProfile::instance()
 {
     std::optional<PlayerProfile>& profile = profileSlot();
+    if (profileStale) {
+        profileStale = false;
+        profile.reset();
+    }
     if (!profile) {
         profile.emplace();
     }

@@ -34,10 +34,9 @@ public:
     Ombrel::Mouse mouse;
 };
 
-HoldingScene holding;
-
 TEST(EngineReset, AfterAnAbortedRunTheEngineIsFresh)
 {
+    HoldingScene holding;
     {
         plat::headless::Backend backend;
         Ombrel::Stage stage("Reset Stage", "Holding", "", 320, 240);
@@ -75,6 +74,7 @@ int count(const Kestrum::Node& list)
 
 TEST(EngineReset, ObjectsDestroyedAfterAnAbortLeaveTheLists)
 {
+    HoldingScene holding;
     plat::headless::Backend backend;
     const int scenes = count(Ombrel::sceneList());
     const int managers = count(Ombrel::managerList());
