@@ -3,7 +3,7 @@
 // the frame time, and "EXIT" ending the program.
 #include "engine/core/stage.h"
 #include "game/main_scene.h"
-#include "tests/engine/graphics/golden.h"
+#include "tests/support/golden.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/support/renew.h"
 

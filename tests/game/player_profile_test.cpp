@@ -4,6 +4,7 @@
 #include "game/activity_tables.h"
 #include "game/game_state.h"
 #include "game/player_profile.h"
+#include "tests/support/records.h"
 
 #include <platform/headless/backend.h>
 
@@ -22,31 +23,9 @@ namespace {
 
 using Ombrel::LoadStatus;
 
-struct CardRow {
-    const char* name;
-    int maxLevel;
-    int currentLevel;
-    int given;
-};
-
-// The topic of a player holding these cards, then the lines of tail.
-std::string topicText(const char* player, const std::vector<CardRow>& cards, const std::string& tail = "")
-{
-    std::string text = std::string("[") + player + "]\r\nCards\r\n";
-    for (const CardRow& card : cards) {
-        text += std::string("\t") + card.name + "\r\n";
-        text += "\t\tMaxLevel=" + std::to_string(card.maxLevel) + "\r\n";
-        text += "\t\tCurrentLevel=" + std::to_string(card.currentLevel) + "\r\n";
-        text += "\t\tKeyCardsGiven=" + std::to_string(card.given) + "\r\n";
-    }
-    return text + tail + "\r\n";
-}
-
-// The file text of that player signed in with that topic.
-std::string recordText(const char* player, const std::vector<CardRow>& cards, const std::string& tail = "")
-{
-    return std::string("[CurrentGrumkin]\r\nname=") + player + "\r\n\r\n" + topicText(player, cards, tail);
-}
+using ZibTest::CardRow;
+using ZibTest::playerTopic;
+using ZibTest::recordsText;
 
 // The first n activities as fresh cards.
 std::vector<CardRow> freshCards(int n)
@@ -205,7 +184,7 @@ TEST_F(PlayerProfileTest, KeyCardsComeAtTheLevelsTheTableGivesForTheCardsHeld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.held) + " cards held");
-        put(records(), recordText("Gaddle", freshCards(c.held)));
+        put(records(), recordsText("Gaddle", freshCards(c.held)));
         PlayerProfile profile;
         EXPECT_EQ(cardLevels(profile, "MailRoom"), c.levels);
         EXPECT_EQ(static_cast<int>(profile.cardList().size()), c.held + static_cast<int>(c.levels.size()));
@@ -218,7 +197,7 @@ TEST_F(PlayerProfileTest, KeyCardsComeAtTheLevelsTheTableGivesForTheCardsHeld)
 TEST_F(PlayerProfileTest, ACardFromALevelOfAnotherActivityCountsTheCardsThenHeld)
 {
     // Two cards, the lunch room's first card due at 4; the mail room has given both.
-    put(records(), recordText("Tupp", {{"MailRoom", 21, 3, 2}, {"LunchRoom", 3, 3, 0}}));
+    put(records(), recordsText("Tupp", {{"MailRoom", 21, 3, 2}, {"LunchRoom", 3, 3, 0}}));
     PlayerProfile profile;
     profile.incMaxLevel("MailRoom");
     EXPECT_EQ(profile.cardList().size(), 2u) << "the mail room has no third card";
@@ -233,7 +212,7 @@ TEST_F(PlayerProfileTest, TheSecondCardIsNeverTheDispatch)
 {
     std::set<std::string> seen;
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        put(records(), recordText("Drubb", freshCards(1)));
+        put(records(), recordsText("Drubb", freshCards(1)));
         gameSrand(seed);    // seed 1 draws the dispatch first
         PlayerProfile profile;
         profile.incMaxLevel("MailRoom");
@@ -266,7 +245,7 @@ TEST_F(PlayerProfileTest, TheCardChosenIsOneNotHeld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put(records(), recordText("Ossira", c.cards));
+        put(records(), recordsText("Ossira", c.cards));
         PlayerProfile profile;
         Kestrum::Node* cards = profile.database->topic("Ossira")->find("Cards");
         for (int draw = 0; draw < 20; ++draw) {
@@ -298,7 +277,7 @@ TEST_F(PlayerProfileTest, TheThirdCardStartsThePimGameClockWhicheverWayItCame)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put(records(), recordText("Quiba", {{"MailRoom", 3, 3, 1}, {"DayCare", 1, 1, 0}}, "TimePlaying=1234\r\n"));
+        put(records(), recordsText("Quiba", {{"MailRoom", 3, 3, 1}, {"DayCare", 1, 1, 0}}, "TimePlaying=1234\r\n"));
         PlayerProfile profile;
         c.add(profile);
         EXPECT_EQ(profile.cardList().size(), c.cards);
@@ -306,7 +285,7 @@ TEST_F(PlayerProfileTest, TheThirdCardStartsThePimGameClockWhicheverWayItCame)
         EXPECT_EQ(PlayerProfile().timePlaying(), c.timePlaying) << "saved";
     }
     // A held key-card file with three cards held sets the clock all the same.
-    put(records(), recordText("Quiba", freshCards(3), "TimePlaying=5\r\n"));
+    put(records(), recordsText("Quiba", freshCards(3), "TimePlaying=5\r\n"));
     PlayerProfile profile;
     EXPECT_FALSE(profile.addKeyCard("DayCare"));
     EXPECT_EQ(profile.timePlaying(), 3600000);
@@ -314,7 +293,7 @@ TEST_F(PlayerProfileTest, TheThirdCardStartsThePimGameClockWhicheverWayItCame)
 
 TEST_F(PlayerProfileTest, TheTenthCardIsGoldAndNoEleventhIsGiven)
 {
-    put(records(), recordText("Tupp", freshCards(9), "TimePlaying=777\r\n"));
+    put(records(), recordsText("Tupp", freshCards(9), "TimePlaying=777\r\n"));
     PlayerProfile profile;
     profile.giveNextKeyCard();
     EXPECT_EQ(profile.goldCardEarned, 1);
@@ -365,7 +344,7 @@ TEST_F(PlayerProfileTest, AwardsFallDueByTheLevelsOfAllTenCards)
         if (c.lowCard != 0) {
             cards.back().maxLevel = c.lowCard;
         }
-        put(records(), recordText("Drubb", cards, c.given));
+        put(records(), recordsText("Drubb", cards, c.given));
         PlayerProfile profile;
         EXPECT_STREQ(profile.awardDue(), c.result);
         std::string flags;
@@ -387,10 +366,10 @@ TEST_F(PlayerProfileTest, TheYearAwardIsWrittenAsFlagsWithoutValues)
     for (CardRow& card : cards) {
         card.maxLevel = 30;
     }
-    put(records(), recordText("Gaddle", cards, "TimePlaying=5\r\n"));
+    put(records(), recordsText("Gaddle", cards, "TimePlaying=5\r\n"));
     PlayerProfile profile;
     EXPECT_STREQ(profile.awardDue(), "year");
-    EXPECT_EQ(text(), recordText("Gaddle", cards,
+    EXPECT_EQ(text(), recordsText("Gaddle", cards,
                                  "TimePlaying=5\r\nGaveEmployeeOfDayAward\r\nGaveEmployeeOfMonthAward\r\n"
                                  "GaveEmployeeOfYearAward\r\n"));
     PlayerProfile nobody;
@@ -400,7 +379,7 @@ TEST_F(PlayerProfileTest, TheYearAwardIsWrittenAsFlagsWithoutValues)
 
 TEST_F(PlayerProfileTest, GrantAllCardsClearsTheAwardsAndOpensEveryLevel)
 {
-    put(records(), recordText("Ossira", {{"MailRoom", 5, 4, 1}, {"LunchRoom", 2, 2, 0}},
+    put(records(), recordsText("Ossira", {{"MailRoom", 5, 4, 1}, {"LunchRoom", 2, 2, 0}},
                               "GaveEmployeeOfDayAward\r\nTimePlaying=1000\r\n"));
     PlayerProfile profile;
     profile.grantAllCards();
@@ -440,7 +419,7 @@ TEST_F(PlayerProfileTest, SelectingTwiceKeepsOneRecordAndSigningOutForgetsThePla
 
 TEST_F(PlayerProfileTest, CreatePlayerStartsARecordAfreshAtTheEnd)
 {
-    put(records(), recordText("Wobbleton", {{"MailRoom", 9, 9, 1}, {"DayCare", 3, 3, 0}}) +
+    put(records(), recordsText("Wobbleton", {{"MailRoom", 9, 9, 1}, {"DayCare", 3, 3, 0}}) +
                        "[Drubb]\r\nCards\r\n\tMailRoom\r\n\t\tMaxLevel=4\r\nTimePlaying=8\r\n\r\n");
     PlayerProfile profile;
     profile.createPlayer("Wobbleton");
@@ -508,7 +487,7 @@ TEST_F(PlayerProfileTest, WithoutAPlayerOrCardsNothingChangesAndNothingIsSaved)
 
 TEST_F(PlayerProfileTest, LevelsOfACardNotHeldAreOneAndStayUnwritten)
 {
-    put(records(), recordText("Gaddle", freshCards(1)));
+    put(records(), recordsText("Gaddle", freshCards(1)));
     PlayerProfile profile;
     const std::string before = text();
     profile.setMaxLevel("Dispatch", 12);
@@ -523,7 +502,7 @@ TEST_F(PlayerProfileTest, LevelsOfACardNotHeldAreOneAndStayUnwritten)
 
 TEST_F(PlayerProfileTest, AddingAHeldKeyCardAddsNothingButSaves)
 {
-    put(records(), recordText("Quiba", freshCards(2)));
+    put(records(), recordsText("Quiba", freshCards(2)));
     PlayerProfile profile;
     const std::string before = text();
     std::filesystem::remove(records());
@@ -569,7 +548,7 @@ TEST_F(PlayerProfileTest, LevelsAndTimesFromTheFileAreHeldInRange)
 
 TEST_F(PlayerProfileTest, TheTopLevelStaysAndGivesNoCard)
 {
-    put(records(), recordText("Drubb", {{"MailRoom", 30, 30, 1}, {"DayCare", 29, 3, 0}}));
+    put(records(), recordsText("Drubb", {{"MailRoom", 30, 30, 1}, {"DayCare", 29, 3, 0}}));
     PlayerProfile profile;
     profile.incMaxLevel("MailRoom");
     profile.incCurrentLevel("MailRoom");
@@ -584,7 +563,7 @@ TEST_F(PlayerProfileTest, TheTopLevelStaysAndGivesNoCard)
 
 TEST_F(PlayerProfileTest, PlayTimeAddsUpAndStopsAtTheLargestInt)
 {
-    put(records(), recordText("Ossira", freshCards(1)));
+    put(records(), recordsText("Ossira", freshCards(1)));
     PlayerProfile profile;
     profile.addTimePlaying(1500);
     profile.addTimePlaying(2500);
@@ -597,7 +576,7 @@ TEST_F(PlayerProfileTest, PlayTimeAddsUpAndStopsAtTheLargestInt)
 
 TEST_F(PlayerProfileTest, ACurrentNameWithABackslashReachesNoOtherRecord)
 {
-    const std::string file = "[CurrentGrumkin]\r\nname=Wobbleton\\Cards\r\n\r\n" + topicText("Wobbleton", freshCards(1));
+    const std::string file = "[CurrentGrumkin]\r\nname=Wobbleton\\Cards\r\n\r\n" + playerTopic("Wobbleton", freshCards(1));
     put(records(), file);
     PlayerProfile profile;
     EXPECT_STREQ(profile.currentName().chars(), "Wobbleton\\Cards");
@@ -609,14 +588,14 @@ TEST_F(PlayerProfileTest, ACurrentNameWithABackslashReachesNoOtherRecord)
 
 TEST_F(PlayerProfileTest, RecordsOnlyOnTheDiscLoadFromThereAndAreSavedHere)
 {
-    const std::string onDisc = recordText("Gaddle", freshCards(2));
+    const std::string onDisc = recordsText("Gaddle", freshCards(2));
     put(disc / "setup" / "game" / "grumkins.dat", onDisc);
     PlayerProfile profile;
     EXPECT_TRUE(profile.loadResult().ok());
     EXPECT_EQ(profile.cardList().size(), 2u);
     profile.setMaxLevel("DayCare", 3);
     EXPECT_EQ(contents(disc / "setup" / "game" / "grumkins.dat"), onDisc);
-    EXPECT_EQ(text(), recordText("Gaddle", {{"MailRoom", 1, 1, 0}, {"DayCare", 3, 1, 0}}));
+    EXPECT_EQ(text(), recordsText("Gaddle", {{"MailRoom", 1, 1, 0}, {"DayCare", 3, 1, 0}}));
 }
 
 TEST_F(PlayerProfileTest, ADamagedFileIsKeptAsideBeforeItIsReplaced)
@@ -654,7 +633,7 @@ TEST_F(PlayerProfileTest, ADamagedFileIsKeptAsideBeforeItIsReplaced)
 
         profile.selectPlayer("Tupp");
         EXPECT_TRUE(profile.recordsSaved());
-        EXPECT_EQ(text(), recordText("Tupp", freshCards(1)));
+        EXPECT_EQ(text(), recordsText("Tupp", freshCards(1)));
         EXPECT_EQ(contents(install / "grumkins2.bad"), c.bytes) << "one copy only";
         EXPECT_FALSE(std::filesystem::exists(install / "grumkins3.bad"));
     }
@@ -708,13 +687,13 @@ TEST_F(PlayerProfileTest, ADamagedFileThatCannotBeCopiedYetWaitsForTheCopy)
     profile.addTimePlaying(300);
     EXPECT_TRUE(profile.recordsSaved());
     EXPECT_EQ(contents(install / "grumkins1.bad"), damaged);
-    EXPECT_EQ(text(), recordText("Quiba", freshCards(1), "TimePlaying=1000\r\n"));
+    EXPECT_EQ(text(), recordsText("Quiba", freshCards(1), "TimePlaying=1000\r\n"));
 }
 
 TEST_F(PlayerProfileTest, AnInterruptedSaveLosesNothing)
 {
-    const std::string before = recordText("Gaddle", freshCards(1));
-    const std::string after = recordText("Gaddle", {{"MailRoom", 1, 3, 0}});
+    const std::string before = recordsText("Gaddle", freshCards(1));
+    const std::string after = recordsText("Gaddle", {{"MailRoom", 1, 3, 0}});
     struct Case {
         const char* name;
         std::int64_t budget;
@@ -758,17 +737,17 @@ TEST_F(PlayerProfileTest, AChangeNotSavedSurvivesWhenThereWasNoFileYet)
     EXPECT_EQ(profile.cardList().size(), 1u);
     backend.fileFaults = {};
     profile.addTimePlaying(5);
-    EXPECT_EQ(text(), recordText("Drubb", freshCards(1), "TimePlaying=10\r\n"));
+    EXPECT_EQ(text(), recordsText("Drubb", freshCards(1), "TimePlaying=10\r\n"));
 }
 
 TEST_F(PlayerProfileTest, SigningOutAfterTheFileWentKeepsTheRecords)
 {
-    put(records(), recordText("Tupp", freshCards(2)));
+    put(records(), recordsText("Tupp", freshCards(2)));
     PlayerProfile profile;
     std::filesystem::remove(records());
     Ombrel::forgetPathCache();
     profile.signOut();
-    EXPECT_EQ(text(), "[CurrentGrumkin]\r\n\r\n" + topicText("Tupp", freshCards(2)));
+    EXPECT_EQ(text(), "[CurrentGrumkin]\r\n\r\n" + playerTopic("Tupp", freshCards(2)));
 }
 
 TEST_F(PlayerProfileTest, TheGameSharesOneProfile)

@@ -12,6 +12,7 @@
 #include "game/my_stage.h"
 #include "game/qt_movie.h"
 #include "tests/engine/files/temp_tree.h"
+#include "tests/support/golden.h"
 #include "tests/support/renew.h"
 
 #include <platform/headless/png.h>
@@ -416,27 +417,6 @@ TestMovie sunsetMovie()
     }
     m.samples = plat::movie::tone(44100, 1, 441, 500);
     return m;
-}
-
-// Compares a picture with golden/NAME.png, which ZIB_UPDATE_GOLDENS=1 rewrites.
-void expectPictureMatchesGolden(const plat::headless::Picture& actual, const std::string& name)
-{
-    std::string error;
-    const std::string golden = std::string(ZIB_GOLDEN_DIR) + "/" + name + ".png";
-    const char* update = std::getenv("ZIB_UPDATE_GOLDENS");
-    if (update != nullptr && std::string_view(update) == "1") {
-        ASSERT_TRUE(plat::headless::writePng(golden, actual, error)) << error;
-        return;
-    }
-    plat::headless::Picture expected;
-    ASSERT_TRUE(plat::headless::readPng(golden, expected, error)) << error << " (ZIB_UPDATE_GOLDENS=1 writes it)";
-    ASSERT_EQ(expected.width, actual.width);
-    ASSERT_EQ(expected.height, actual.height);
-    int differing = 0;
-    for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
-        differing += ((expected.pixels[i] ^ actual.pixels[i]) & 0xFFFFFF) != 0 ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0) << name;
 }
 
 TEST_F(MovieRun, APlayingMovieIsShownOverTheStageAndHeard)

@@ -9,8 +9,9 @@
 #include "game/activity_tables.h"
 #include "game/game_state.h"
 #include "game/sign_in.h"
-#include "tests/engine/graphics/golden.h"
+#include "tests/support/golden.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/records.h"
 #include "tests/support/renew.h"
 
 #include <algorithm>
@@ -237,11 +238,11 @@ protected:
 // The record text of a character holding these cards.
 std::string playerTopic(const char* player, const std::vector<const char*>& cards)
 {
-    std::string text = std::string("[") + player + "]\r\nCards\r\n";
+    std::vector<ZibTest::CardRow> rows;
     for (const char* card : cards) {
-        text += std::string("\t") + card + "\r\n\t\tMaxLevel=1\r\n\t\tCurrentLevel=1\r\n\t\tKeyCardsGiven=0\r\n";
+        rows.push_back({card, 1, 1, 0});
     }
-    return text + "\r\n";
+    return ZibTest::playerTopic(player, rows);
 }
 
 TEST_F(SignInTest, FirstSignInCarriesTheCardIntoTheReaderAndGoesToTheOrientation)

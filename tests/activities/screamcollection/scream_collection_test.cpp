@@ -7,6 +7,7 @@
 #include "game/game_state.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/records.h"
 #include "tests/support/renew.h"
 
 #include <cstdio>
@@ -147,17 +148,7 @@ protected:
         write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
     }
 
-    void writeLevels(const std::string& text)
-    {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n') {
-                crlf += '\r';
-            }
-            crlf += c;
-        }
-        write("ScreamCollectionData.dat", Assets::Bytes(crlf.begin(), crlf.end()));
-    }
+    void writeLevels(const std::string& text) { writeText("ScreamCollectionData.dat", ZibTest::crlf(text)); }
 
     int play(const std::string& script, int runLimit)
     {

@@ -7,6 +7,7 @@
 #include "game/level_screen.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/records.h"
 #include "tests/support/renew.h"
 
 #include <cstdio>
@@ -105,17 +106,7 @@ protected:
         write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
     }
 
-    void writeLevels(const std::string& text)
-    {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n') {
-                crlf += '\r';
-            }
-            crlf += c;
-        }
-        write("SimulationRoomData.dat", Assets::Bytes(crlf.begin(), crlf.end()));
-    }
+    void writeLevels(const std::string& text) { writeText("SimulationRoomData.dat", ZibTest::crlf(text)); }
 
     // Runs the room from its start under the script, recording every frame.
     int play(const std::string& script, int runLimit)

@@ -1,0 +1,91 @@
+#pragma once
+// Runs the game's scenes through the real main loop on the headless backend: a
+// fresh working folder for the generated archives and sounds (removed after the test), a stage that
+// records what a test wants to see after every frame, and a scripted run.
+#include "engine/core/stage.h"
+#include "engine/files/file.h"
+#include "engine/kestrum/node.h"
+#include "tests/support/game_assets.h"
+#include "tests/support/temp_folder.h"
+
+#include <platform/headless/backend.h>
+#include <platform/headless/script.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace GameTest {
+
+// A stage whose every frame ends with a call of afterFrame.
+class RecordingStage : public Ombrel::Stage {
+public:
+    RecordingStage(const char* start, int w, int h) : Ombrel::Stage("Game Test Stage", start, "", w, h) {}
+
+    void tick() override
+    {
+        Ombrel::Stage::tick();
+        if (afterFrame) {
+            afterFrame();
+        }
+    }
+
+    std::function<void()> afterFrame;
+};
+
+class SceneRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = tempFolder.path();
+        ASSERT_FALSE(root.empty());
+        std::filesystem::create_directories(root / "data");
+        std::filesystem::create_directories(root / "audio");
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(root);
+        Ombrel::forgetPathCache();
+        write("data/cursor.wad", cursorArchive());
+    }
+
+    void TearDown() override { std::filesystem::current_path(previousFolder); }
+
+    void write(const std::string& path, const Assets::Bytes& bytes) { Assets::writeFile((root / path).string(), bytes); }
+    void writeText(const std::string& path, const std::string& text) { ZibTest::writeFile(root / path, text); }
+
+    // Runs the stage's start scene under the script until it quits or runLimit
+    // milliseconds have passed; returns WinMain's status.
+    int run(RecordingStage& stage, const std::string& scriptText, int runLimit)
+    {
+        plat::headless::Script script;
+        std::string error;
+        EXPECT_TRUE(plat::headless::parseScript(scriptText, script, error)) << error;
+        backend.load(script);
+        backend.runLimit = runLimit;
+        backend.display.modeList = {{stage.width, stage.height, 32}};
+        const int status = WinMain(nullptr, nullptr, "", 1);
+        // The run ended with the engine's shutdown; the state that checks read stays.
+        Kestrum::noFree = false;
+        Ombrel::shuttingDown = 0;
+        Ombrel::quitRequested = 0;
+        EXPECT_TRUE(backend.boxes.empty()) << backend.boxes.front().text;
+        return status;
+    }
+
+    // A window position for a stage position.
+    static std::string at(const RecordingStage& stage, int x, int y)
+    {
+        return std::to_string(x + stage.width / 2) + " " + std::to_string(y + stage.height / 2);
+    }
+
+    plat::headless::Backend backend;
+    ZibTest::TempFolder tempFolder{"game"};     // removed after TearDown
+    std::filesystem::path root;
+    std::filesystem::path previousFolder;
+};
+
+} // namespace GameTest
