@@ -23,6 +23,8 @@ function(zib_test name)
     endif()
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main})
+  # The shared test support (tests/support/) is included by its path from the top.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # A test that hangs fails after two minutes instead of holding the run up.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

@@ -5,6 +5,7 @@
 #include "game/game_state.h"
 #include "game/player_profile.h"
 #include "tests/support/records.h"
+#include "tests/support/temp_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -52,9 +53,7 @@ class PlayerProfileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-profile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = tempFolder.path();
         install = root / "install";
         disc = root / "disc";
         std::filesystem::create_directories(install);
@@ -73,7 +72,6 @@ protected:
     void TearDown() override
     {
         std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
         Ombrel::fileDiscRoot.clear();
         Ombrel::forgetPathCache();
     }
@@ -116,6 +114,7 @@ protected:
     }
 
     plat::headless::Backend backend;
+    ZibTest::TempFolder tempFolder{"profile"};    // goes with the fixture
     std::filesystem::path root;
     std::filesystem::path install;
     std::filesystem::path disc;

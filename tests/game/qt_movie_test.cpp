@@ -14,6 +14,7 @@
 #include "tests/engine/files/temp_tree.h"
 #include "tests/support/golden.h"
 #include "tests/support/renew.h"
+#include "tests/support/temp_folder.h"
 
 #include <platform/headless/png.h>
 #include <platform/movie_writer.h>
@@ -352,9 +353,7 @@ class MovieRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-qtmovie-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = tempFolder.path();
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(root);
         Ombrel::forgetPathCache();
@@ -366,7 +365,6 @@ protected:
     void TearDown() override
     {
         std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
     }
 
     int run(const std::string& scriptText)
@@ -385,6 +383,7 @@ protected:
     }
 
     plat::headless::Backend backend;
+    ZibTest::TempFolder tempFolder{"qtmovie"};    // goes with the fixture
     std::filesystem::path root;
     std::filesystem::path previousFolder;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/stage.h"
 #include "engine/files/database.h"
 #include "engine/files/file.h"
+#include "tests/support/temp_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -35,9 +36,7 @@ class DayCareDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-daycare-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = tempFolder.path();
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(root);
         Ombrel::fileDiscRoot.clear();
@@ -47,7 +46,6 @@ protected:
     void TearDown() override
     {
         std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
         Ombrel::forgetPathCache();
     }
 
@@ -59,6 +57,7 @@ protected:
     }
 
     plat::headless::Backend backend;
+    ZibTest::TempFolder tempFolder{"daycare"};    // goes with the fixture
     std::filesystem::path root;
     std::filesystem::path previousFolder;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/stage.h"
 #include "engine/files/database.h"
 #include "engine/files/file.h"
+#include "tests/support/temp_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -76,9 +77,7 @@ class LunchDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-lunch-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = tempFolder.path();
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(root);
         Ombrel::fileDiscRoot.clear();
@@ -88,7 +87,6 @@ protected:
     void TearDown() override
     {
         std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
         Ombrel::forgetPathCache();
     }
 
@@ -115,6 +113,7 @@ protected:
     }
 
     plat::headless::Backend backend;
+    ZibTest::TempFolder tempFolder{"lunch"};    // goes with the fixture
     std::filesystem::path root;
     std::filesystem::path previousFolder;
 };

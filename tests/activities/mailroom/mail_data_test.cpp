@@ -4,6 +4,7 @@
 #include "engine/files/database.h"
 #include "engine/files/file.h"
 #include "engine/kestrum/random.h"
+#include "tests/support/temp_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -47,9 +48,7 @@ class MailDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-mail-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = tempFolder.path();
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(root);
         Ombrel::fileDiscRoot.clear();
@@ -59,7 +58,6 @@ protected:
     void TearDown() override
     {
         std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
         Ombrel::forgetPathCache();
     }
 
@@ -85,6 +83,7 @@ protected:
     }
 
     plat::headless::Backend backend;
+    ZibTest::TempFolder tempFolder{"mail"};    // goes with the fixture
     std::filesystem::path root;
     std::filesystem::path previousFolder;
 };
