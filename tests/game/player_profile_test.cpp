@@ -5,7 +5,7 @@
 #include "game/game_state.h"
 #include "game/player_profile.h"
 #include "tests/support/records.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temp_tree.h"
 
 #include <platform/headless/backend.h>
 
@@ -49,51 +49,22 @@ std::vector<std::string> names(const std::vector<Kestrum::String>& list)
 
 // A fresh folder with install/ (the working folder) and disc/, the game disc in
 // drive E: whose data folder is setup/game. The random sequence starts from seed 1.
-class PlayerProfileTest : public ::testing::Test {
+class PlayerProfileTest : public TempTree {
 protected:
     void SetUp() override
     {
-        root = tempFolder.path();
-        install = root / "install";
-        disc = root / "disc";
-        std::filesystem::create_directories(install);
-        std::filesystem::create_directories(disc / "setup" / "game");
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(install);
-        backend.driveScans.push_back({plat::Drive{'E', "Dureduvu Ro", disc.string() + "/"}});
-        ASSERT_EQ(Ombrel::findGameDisc("Dureduvu Ro"), 'E');
-        Ombrel::fileDiscRoot = "E:\\setup\\game\\";
-        Ombrel::forgetPathCache();
+        TempTree::SetUp();
         Kestrum::randomSeeded = true;
         gameSrand(1);
         keyCardAwarded = 0;
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        Ombrel::fileDiscRoot.clear();
-        Ombrel::forgetPathCache();
     }
 
     std::filesystem::path records() const { return install / "grumkins.dat"; }
 
     static void put(const std::filesystem::path& file, const std::string& bytes)
     {
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << bytes;
+        TempTree::put(file, bytes);
         Ombrel::forgetPathCache();
-    }
-
-    static std::string contents(const std::filesystem::path& file)
-    {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(file, error);
-        std::string bytes(error ? 0 : size, '\0');
-        std::ifstream in(file, std::ios::binary);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return bytes;
     }
 
     std::string text() const { return contents(records()); }
@@ -113,12 +84,6 @@ protected:
         return levels;
     }
 
-    plat::headless::Backend backend;
-    ZibTest::TempFolder tempFolder{"profile"};    // goes with the fixture
-    std::filesystem::path root;
-    std::filesystem::path install;
-    std::filesystem::path disc;
-    std::filesystem::path previousFolder;
 };
 
 TEST_F(PlayerProfileTest, AFirstSignInWritesAFreshRecordThatReadsBack)

@@ -20,6 +20,42 @@
 #include <utility>
 #include <vector>
 
+namespace ZibTest {
+
+// Loads the script (its events shifted by `from` ms) into the backend and runs
+// the stage's start scene through WinMain until it quits or the clock reaches
+// from + runLimit ms; returns WinMain's status. A run that ends stays shut down
+// (its services and layers no longer unlinked) until the caller clears the flags.
+inline int startScripted(plat::headless::Backend& backend, const Ombrel::Stage& stage, const std::string& scriptText,
+                         int runLimit, int from = 0)
+{
+    plat::headless::Script script;
+    std::string error;
+    EXPECT_TRUE(plat::headless::parseScript(scriptText, script, error)) << error;
+    for (plat::headless::TimedEvent& e : script.events) {
+        e.at += static_cast<plat::Millis>(from);
+    }
+    backend.load(script);
+    backend.runLimit = static_cast<plat::Millis>(from + runLimit);
+    backend.display.modeList = {{stage.width, stage.height, 32}};
+    return WinMain(nullptr, nullptr, "", 1);
+}
+
+// The same, then the shutdown's flags cleared so that checks read the state the
+// run left, and no message box expected.
+inline int runScripted(plat::headless::Backend& backend, const Ombrel::Stage& stage, const std::string& scriptText,
+                       int runLimit, int from = 0)
+{
+    const int status = startScripted(backend, stage, scriptText, runLimit, from);
+    Kestrum::noFree = false;
+    Ombrel::shuttingDown = 0;
+    Ombrel::quitRequested = 0;
+    EXPECT_TRUE(backend.boxes.empty()) << backend.boxes.front().text;
+    return status;
+}
+
+} // namespace ZibTest
+
 namespace GameTest {
 
 // A stage whose every frame ends with a call of afterFrame.
@@ -61,19 +97,7 @@ protected:
     // milliseconds have passed; returns WinMain's status.
     int run(RecordingStage& stage, const std::string& scriptText, int runLimit)
     {
-        plat::headless::Script script;
-        std::string error;
-        EXPECT_TRUE(plat::headless::parseScript(scriptText, script, error)) << error;
-        backend.load(script);
-        backend.runLimit = runLimit;
-        backend.display.modeList = {{stage.width, stage.height, 32}};
-        const int status = WinMain(nullptr, nullptr, "", 1);
-        // The run ended with the engine's shutdown; the state that checks read stays.
-        Kestrum::noFree = false;
-        Ombrel::shuttingDown = 0;
-        Ombrel::quitRequested = 0;
-        EXPECT_TRUE(backend.boxes.empty()) << backend.boxes.front().text;
-        return status;
+        return ZibTest::runScripted(backend, stage, scriptText, runLimit);
     }
 
     // A window position for a stage position.

@@ -3,7 +3,7 @@
 #include "engine/core/stage.h"
 #include "engine/files/database.h"
 #include "engine/files/file.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/data_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -32,34 +32,14 @@ std::string level(const char* name, const std::string& babies, const char* toys 
            "\r\nToyshelf=" + toys + "\r\n" + more + "Babies\r\n" + babies + "\r\n";
 }
 
-class DayCareDataTest : public ::testing::Test {
+class DayCareDataTest : public ZibTest::DataFolderTest {
 protected:
-    void SetUp() override
-    {
-        root = tempFolder.path();
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        Ombrel::fileDiscRoot.clear();
-        Ombrel::forgetPathCache();
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        Ombrel::forgetPathCache();
-    }
-
     Kestrum::Node* topic(const std::string& text, const char* name)
     {
         Ombrel::Database* db = Ombrel::Database::open("DayCareData", "dat");
         db->parse(text.c_str());
         return db->topic(nullptr)->find(name);
     }
-
-    plat::headless::Backend backend;
-    ZibTest::TempFolder tempFolder{"daycare"};    // goes with the fixture
-    std::filesystem::path root;
-    std::filesystem::path previousFolder;
 };
 
 TEST_F(DayCareDataTest, LevelGivesGoalTimesShelfAndBabiesInDataOrder)

@@ -120,15 +120,9 @@ protected:
     int runWithBox(const std::string& scriptText, int runLimit)
     {
         stage.startScene = "DoorTransport";
-        plat::headless::Script script;
-        std::string error;
-        EXPECT_TRUE(plat::headless::parseScript(scriptText, script, error)) << error;
-        backend.load(script);
-        backend.runLimit = runLimit;
-        backend.display.modeList = {{stage.width, stage.height, 32}};
         // A program stopped by an error stays shut down, as the real one does until
         // it exits: its services and layers are no longer unlinked.
-        return WinMain(nullptr, nullptr, "", 1);
+        return ZibTest::startScripted(backend, stage, scriptText, runLimit);
     }
 
     // The level the records hold for the door transport.

@@ -4,7 +4,7 @@
 #include "engine/files/database.h"
 #include "engine/files/file.h"
 #include "engine/kestrum/random.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/data_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -44,23 +44,8 @@ std::string levelEntry(const char* name, int speed, int hits, int misses, std::s
     return text;
 }
 
-class MailDataTest : public ::testing::Test {
+class MailDataTest : public ZibTest::DataFolderTest {
 protected:
-    void SetUp() override
-    {
-        root = tempFolder.path();
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        Ombrel::fileDiscRoot.clear();
-        Ombrel::forgetPathCache();
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        Ombrel::forgetPathCache();
-    }
-
     void writeData(const std::string& text)
     {
         std::ofstream out(root / "mailroomdata.dat", std::ios::binary);
@@ -81,11 +66,6 @@ protected:
         }
         return "";
     }
-
-    plat::headless::Backend backend;
-    ZibTest::TempFolder tempFolder{"mail"};    // goes with the fixture
-    std::filesystem::path root;
-    std::filesystem::path previousFolder;
 };
 
 TEST_F(MailDataTest, SpeedAndLevelSettings)
