@@ -192,16 +192,4 @@ int ActivityRun::firstFrame(const std::function<bool(const FrameRecord&)>& holds
     return -1;
 }
 
-std::vector<std::string> ActivityRun::voicesPlayed() const
-{
-    std::vector<std::string> names;
-    const std::string prefix = "playVO ";
-    for (const std::string& piece : backend.debugOutput) {
-        if (piece.rfind(prefix, 0) == 0) {
-            names.push_back(piece.substr(prefix.size()));
-        }
-    }
-    return names;
-}
-
 } // namespace GameTest

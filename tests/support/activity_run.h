@@ -125,8 +125,6 @@ protected:
 
     // The first frame at or after from at which the condition holds; -1 when none.
     int firstFrame(const std::function<bool(const FrameRecord&)>& holds, int from = 0) const;
-    // The voices started on the channel, in order (its "playVO NAME" debug lines).
-    std::vector<std::string> voicesPlayed() const;
 
     RecordingStage stage{"LunchRoom", stageW, stageH};
     std::function<void()> onFrame;     // called after each frame is recorded

@@ -100,6 +100,19 @@ protected:
         return ZibTest::runScripted(backend, stage, scriptText, runLimit);
     }
 
+    // The voices started on the voice channel, in order (its "playVO NAME" debug lines).
+    std::vector<std::string> voicesPlayed() const
+    {
+        std::vector<std::string> names;
+        const std::string prefix = "playVO ";
+        for (const std::string& piece : backend.debugOutput) {
+            if (piece.rfind(prefix, 0) == 0) {
+                names.push_back(piece.substr(prefix.size()));
+            }
+        }
+        return names;
+    }
+
     // A window position for a stage position.
     static std::string at(const RecordingStage& stage, int x, int y)
     {

@@ -168,17 +168,6 @@ protected:
         ASSERT_EQ(run(stage, "", runLimit), 0) << backend.debugText();
     }
 
-    std::vector<std::string> voicesPlayed() const
-    {
-        std::vector<std::string> names;
-        for (const std::string& piece : backend.debugOutput) {
-            if (piece.rfind("playVO ", 0) == 0) {
-                names.push_back(piece.substr(7));
-            }
-        }
-        return names;
-    }
-
     int firstAt(const std::function<bool(const Look&)>& holds) const
     {
         for (const Look& look : looks) {

@@ -177,18 +177,6 @@ protected:
         return run(stage, script, runLimit);
     }
 
-    std::vector<std::string> voicesPlayed() const
-    {
-        std::vector<std::string> names;
-        const std::string prefix = "playVO ";
-        for (const std::string& piece : backend.debugOutput) {
-            if (piece.rfind(prefix, 0) == 0) {
-                names.push_back(piece.substr(prefix.size()));
-            }
-        }
-        return names;
-    }
-
     bool played(const std::string& voice) const
     {
         for (const std::string& name : voicesPlayed()) {

@@ -144,18 +144,6 @@ protected:
         return run(stage, script, runLimit);
     }
 
-    std::vector<std::string> voicesPlayed() const
-    {
-        std::vector<std::string> names;
-        const std::string prefix = "playVO ";
-        for (const std::string& piece : backend.debugOutput) {
-            if (piece.rfind(prefix, 0) == 0) {
-                names.push_back(piece.substr(prefix.size()));
-            }
-        }
-        return names;
-    }
-
     const Frame* firstFrame(const std::function<bool(const Frame&)>& holds) const
     {
         for (const Frame& f : frames) {
