@@ -85,14 +85,7 @@ struct Line {
     int at = 0;
 };
 
-Assets::Bytes wadOf(const std::vector<Assets::Bytes>& records)
-{
-    Assets::WadWriter wad;
-    for (const Assets::Bytes& record : records) {
-        wad.add(record);
-    }
-    return wad.bytes();
-}
+using GameTest::wadOf;
 
 class SignInTest : public GameTest::SceneRun {
 protected:

@@ -22,6 +22,16 @@ inline Assets::Bytes picture(const std::string& name, int w, int h, std::uint32_
                                   options);
 }
 
+// An archive of these records.
+inline Assets::Bytes wadOf(const std::vector<Assets::Bytes>& records)
+{
+    Assets::WadWriter wad;
+    for (const Assets::Bytes& record : records) {
+        wad.add(record);
+    }
+    return wad.bytes();
+}
+
 // The shared cursor archive: a white block of odd width and height, 7 × 11.
 inline constexpr int cursorWidth = 7;
 inline constexpr int cursorHeight = 11;

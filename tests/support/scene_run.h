@@ -54,6 +54,19 @@ inline int runScripted(plat::headless::Backend& backend, const Ombrel::Stage& st
     return status;
 }
 
+// Queues a move to a window position, a press and a release there; they arrive
+// in the next frame.
+inline void queueClick(plat::headless::Backend& backend, int windowX, int windowY)
+{
+    plat::Event e;
+    e.x = windowX;
+    e.y = windowY;
+    for (const plat::EventKind kind : {plat::EventKind::MouseMove, plat::EventKind::LeftDown, plat::EventKind::LeftUp}) {
+        e.kind = kind;
+        backend.queue(e);
+    }
+}
+
 } // namespace ZibTest
 
 namespace GameTest {

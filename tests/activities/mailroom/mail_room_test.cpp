@@ -135,15 +135,7 @@ protected:
 
     void click(int x, int y)
     {
-        plat::Event e;
-        e.x = x + stageW / 2;
-        e.y = y + stageH / 2;
-        e.kind = plat::EventKind::MouseMove;
-        backend.queue(e);
-        e.kind = plat::EventKind::LeftDown;
-        backend.queue(e);
-        e.kind = plat::EventKind::LeftUp;
-        backend.queue(e);
+        ZibTest::queueClick(backend, x + stageW / 2, y + stageH / 2);
     }
 
     // Runs the mail room; after every frame the look is recorded and then hand acts.
