@@ -20,9 +20,6 @@ constexpr int idleHintMs = 27000;
 constexpr int pimUnhappyMs = 5000;
 constexpr int diaperStinkMs = 15000;
 
-// A timer put back to 0 at its present rate.
-void zero(RateTimer& timer) { timer.offset = -Ombrel::nowSeconds() * timer.rate; }
-
 } // namespace
 
 DayCare::DayCare() : ActivityScene("DayCare", "bg4b_100")
@@ -248,7 +245,7 @@ void DayCare::handleClick()
             if (!baby->hitTest(px, py)) {
                 continue;
             }
-            zero(idleTimer);
+            idleTimer.zero();
             if (draggingToy) {
                 ShelfToy* toy = toys[static_cast<std::size_t>(draggedToy)];
                 baby->giveToy(toy->name.chars());
@@ -287,7 +284,7 @@ void DayCare::handleClick()
         }
         setExitButtonsEnabled(0);
         hintPlayed = 1;
-        zero(idleTimer);
+        idleTimer.zero();
         if (toy->holder >= 0) {
             babies[static_cast<std::size_t>(toy->holder)]->heldToySlot = -1;
             toy->holder = -1;
@@ -307,7 +304,7 @@ void DayCare::handleClick()
     }
     if (diaper != nullptr && diaper->grab(px, py)) {
         setExitButtonsEnabled(0);
-        zero(idleTimer);
+        idleTimer.zero();
         diaper->heldPicture.x = px;
         diaper->heldPicture.y = py;
         diaper->heldPicture.detach();
@@ -385,7 +382,7 @@ Ombrel::TaskBody DayCare::run()
         if (idleTimer.elapsedMs() > idleHintMs) {
             playVO(hintPlayed ? "vo4bSH_002" : "vo4bSH_001");
             hintPlayed = 1;
-            zero(idleTimer);
+            idleTimer.zero();
         }
         if (!instructionPlayed) {
             if (const char* voice = dayCareInstructionVoice(currentLevel()); voice != nullptr) {
@@ -395,10 +392,10 @@ Ombrel::TaskBody DayCare::run()
         }
         if (playing) {
             if (!anyDirtyDiaper()) {
-                zero(diaperStinkTimer);
+                diaperStinkTimer.zero();
             }
             if (!pimUnhappy()) {
-                zero(pimUnhappyTimer);
+                pimUnhappyTimer.zero();
             }
             const unsigned now = static_cast<unsigned>(Ombrel::frameTime());
             if (now - diaperClock > static_cast<unsigned>(diaperInterval) && diaperProblems != 0 && !stopped) {

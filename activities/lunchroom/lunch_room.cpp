@@ -102,8 +102,8 @@ LunchRoom::LunchRoom() : ActivityScene("LunchRoom", "bg4c_100")
     for (int n = 1; n <= 80; ++n) {
         orderPictureNames.push_back(lunchName("ga4cR_%2.2d1", n));
     }
-    freeClock.rate = 1.0f;
-    freeClock.offset = 0.0f;
+    // Built while the frame time is 0: the clock reads the engine time in seconds.
+    freeClock = RateTimer(1.0f, 0.0f);
     trayArea.setHitMode(-1, false);
 }
 
@@ -189,9 +189,7 @@ void LunchRoom::begin()
     delayRunning = 0;
     announce = 1;
 
-    hintTimer.rate = 1.0f;
-    hintTimer.offset = 0.0f;
-    hintTimer.offset = 20000.0f - hintTimer.value();
+    hintTimer.start(1.0f, 20000.0f);
 
     for (Ombrel::Sound* sound : sounds) {
         sound->load();

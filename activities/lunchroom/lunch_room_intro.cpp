@@ -20,9 +20,7 @@ int between(int from, int to, float t) { return static_cast<int>((1.0f - t) * st
 
 void startTimer(RateTimer& timer)
 {
-    timer.rate = floatRate;
-    timer.offset = 0.0f;
-    timer.offset = -timer.value();
+    timer.start(floatRate);
 }
 
 } // namespace
