@@ -257,14 +257,7 @@ void LunchRoomIntro::onNotify(Ombrel::Service* sender)
             Ombrel::goToScene("LunchRoom");
         } else if (doorSpot.hitTest(Ombrel::mouseX, Ombrel::mouseY)) {
             doorClicked = 1;
-            if (!currentSeen()) {
-                movieStarted = 1;
-                Ombrel::renderingSuspended = 1;
-                introMovie.open();
-                introMovie.play();
-            } else {
-                introDone = 1;
-            }
+            openDoor(introMovie, movieStarted, introDone);
         }
         return;
     }
