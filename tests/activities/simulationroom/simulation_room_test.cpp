@@ -131,7 +131,7 @@ protected:
             f.roomFrameX = s.roomFrame.x;
             f.voice = voiceChannel.name();
             f.floorMap = s.floorMap;
-            for (RoomToy* toy : s.toys) {
+            for (const std::unique_ptr<RoomToy>& toy : s.toys) {
                 f.toyKinds.push_back(toy->kind);
                 f.toyXs.push_back(toy->animation.x);
                 f.toyColumns.push_back(toy->column);
@@ -185,7 +185,7 @@ TEST_P(FloorMapReading, RowsCellsAndToys)
         if (frames.size() == 3) {
             map = simulationRoom.floorMap;
             wide = simulationRoom.wide != 0;
-            for (RoomToy* toy : simulationRoom.toys) {
+            for (const std::unique_ptr<RoomToy>& toy : simulationRoom.toys) {
                 letters += static_cast<char>(toy->letter);
             }
             backgroundName = simulationRoom.background.name();
@@ -229,7 +229,7 @@ TEST_F(SimulationRoomTest, ToysTakeTheirKindVoiceAndPlaceFromTheLetter)
     std::vector<Seen> seen;
     onFrame = [&] {
         if (frames.size() == 3) {
-            for (RoomToy* toy : simulationRoom.toys) {
+            for (const std::unique_ptr<RoomToy>& toy : simulationRoom.toys) {
                 seen.push_back({static_cast<char>(toy->letter), toy->kind, toy->direction, toy->animation.x,
                                 toy->animation.y, toy->animation.depth, toy->sound.name(), toy->voiceName.chars()});
             }
