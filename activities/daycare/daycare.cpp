@@ -125,7 +125,8 @@ bool DayCare::loadLevel()
     timeForLevelMs = data.timeForLevelMs;
     diaperProblems = data.diaperProblems;
     for (std::size_t k = 0; k < data.toyshelf.size(); ++k) {
-        auto* toy = toys.emplace_back(std::make_unique<ShelfToy>(&screen, data.toyshelf[k].c_str(), static_cast<int>(k))).get();
+        auto* toy =
+            toys.emplace_back(std::make_unique<ShelfToy>(&screen, data.toyshelf[k].c_str(), static_cast<int>(k))).get();
         toy->setPosition(shelfSlots[k]->x, shelfSlots[k]->y);
     }
     std::vector<Ombrel::Image*> places;
@@ -179,12 +180,14 @@ void DayCare::stopPlay()
 
 bool DayCare::anyDirtyDiaper() const
 {
-    return std::any_of(babies.begin(), babies.end(), [](const std::unique_ptr<Baby>& b) { return b->mood.compare("dirtydiaper") == 0; });
+    return std::any_of(babies.begin(), babies.end(),
+                       [](const std::unique_ptr<Baby>& b) { return b->mood.compare("dirtydiaper") == 0; });
 }
 
 bool DayCare::allUnhappy() const
 {
-    return std::all_of(babies.begin(), babies.end(), [](const std::unique_ptr<Baby>& b) { return b->mood.compare("unhappy") == 0; });
+    return std::all_of(babies.begin(), babies.end(),
+                       [](const std::unique_ptr<Baby>& b) { return b->mood.compare("unhappy") == 0; });
 }
 
 bool DayCare::pimUnhappy() const

@@ -166,7 +166,8 @@ int DoorTransport::readCountries(const char* key, Kestrum::Node* level, bool wit
         }
         char country[32];
         std::snprintf(country, sizeof country, "vo4jCN_1%2.2d", number);
-        auto* flag = flags.emplace_back(std::make_unique<DoorTransportFlag>(number, twoRows, customer.chars(), country)).get();
+        auto* flag =
+            flags.emplace_back(std::make_unique<DoorTransportFlag>(number, twoRows, customer.chars(), country)).get();
         if (withDoors) {
             doors.push_back(std::make_unique<DoorTransportDoor>(&screen, flag, LightIndicator, twoRows));
         }

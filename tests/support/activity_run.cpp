@@ -156,7 +156,8 @@ void ActivityRun::writeRecords(const std::vector<Card>& cards, int timePlaying)
     for (const Card& card : cards) {
         rows.push_back({card.name, card.maxLevel, card.currentLevel, card.given});
     }
-    const std::string text = ZibTest::recordsText("Gaddle", rows, "TimePlaying=" + std::to_string(timePlaying) + "\r\n");
+    const std::string tail = "TimePlaying=" + std::to_string(timePlaying) + "\r\n";
+    const std::string text = ZibTest::recordsText("Gaddle", rows, tail);
     write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
 }
 

@@ -61,7 +61,8 @@ inline void queueClick(plat::headless::Backend& backend, int windowX, int window
     plat::Event e;
     e.x = windowX;
     e.y = windowY;
-    for (const plat::EventKind kind : {plat::EventKind::MouseMove, plat::EventKind::LeftDown, plat::EventKind::LeftUp}) {
+    using plat::EventKind;
+    for (const EventKind kind : {EventKind::MouseMove, EventKind::LeftDown, EventKind::LeftUp}) {
         e.kind = kind;
         backend.queue(e);
     }

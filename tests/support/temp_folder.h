@@ -18,7 +18,8 @@ class TempFolder {
 public:
     explicit TempFolder(const char* tag = "test")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / ("zib-" + std::string(tag) + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("zib-" + std::string(tag) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) != nullptr) {
             path_ = pattern;
         } else {
