@@ -30,7 +30,7 @@ public:
 
     Ombrel::Image grid{"ly4tg_000"};
     Ombrel::Animation closing{"ga4fk1_0"};
-    Ombrel::Rectangle blackout{0, 0, 2000, 0, 0, 0, true, 0xFF000000u};
+    Ombrel::Rectangle blackout{Ombrel::GraphicOptions{.depth = 2000, .colour = 0xFF000000u}};
     std::unique_ptr<ViewPort> dimView;
     std::unique_ptr<ViewPort> darkView;
     Ombrel::Image roomFrame{"ly4f_200"};
