@@ -93,6 +93,18 @@ bool ActivitySceneIntro::currentSeen() const
     return slot >= 0 && seen[slot] != 0;
 }
 
+void ActivitySceneIntro::openDoor(QTMovie& introMovie, unsigned char& movieStarted, unsigned char& introDone) const
+{
+    if (!currentSeen()) {
+        movieStarted = 1;
+        Ombrel::renderingSuspended = 1;
+        introMovie.open();
+        introMovie.play();
+    } else {
+        introDone = 1;
+    }
+}
+
 MovieSceneIntro::MovieSceneIntro(const char* sceneName, const char* backgroundName, const char* doorName,
                                  const char* doorSpotName, const char* movieName, const char* activityScene)
     : ActivitySceneIntro(sceneName, backgroundName, doorName, doorSpotName), introMovie(movieName),
@@ -136,14 +148,7 @@ void MovieSceneIntro::onNotify(Ombrel::Service* sender)
     if (introMovie.isPlaying()) {
         Ombrel::goToScene(activity);
     } else if (doorSpot.hitTest(Ombrel::mouseX, Ombrel::mouseY)) {
-        if (!currentSeen()) {
-            movieStarted = 1;
-            Ombrel::renderingSuspended = 1;
-            introMovie.open();
-            introMovie.play();
-        } else {
-            introDone = 1;
-        }
+        openDoor(introMovie, movieStarted, introDone);
     }
 }
 

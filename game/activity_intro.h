@@ -29,6 +29,10 @@ public:
 
     // Whether the signed-in character has left this scene before in the run.
     bool currentSeen() const;
+    // A click on the door: on the character's first visit in the run the intro
+    // movie starts (the rendering suspended, movieStarted set), on later ones the
+    // intro is done at once (introDone set).
+    void openDoor(QTMovie& introMovie, unsigned char& movieStarted, unsigned char& introDone) const;
 
     PimGame* pimGame = nullptr;     // the game started on entry, held until the leave hook
     PlayerProfile* profile = nullptr;

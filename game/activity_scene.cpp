@@ -128,8 +128,7 @@ void ActivityScene::beginActivity()
     levelClickArmed = 0;
     musicStarted = 0;
 
-    playClock.setRate(1.0f);
-    playClock.offset = -Ombrel::nowSeconds();
+    playClock.restart();
 
     background.setDepth(backgroundDepth);
     levelScreenButton.setDepth(buttonDepth);

@@ -32,7 +32,7 @@ public:
     Ombrel::Mouse mouse;
     Ombrel::Keyboard keyboard;
     Ombrel::Image cursor{"cursor"};
-    Ombrel::Text debugText{0, -230, -100, 0, 0, 0, true, 0xFFFFC8C8u};
+    Ombrel::Text debugText{Ombrel::GraphicOptions{.y = -230, .depth = -100, .colour = 0xFFFFC8C8u}};
 };
 
 // Makes an overlay's dimmer cover the stage at its depth, hidden and never hit

@@ -11,9 +11,6 @@ constexpr int hintDelayMs = 500;
 constexpr int downMs = 500;
 constexpr int pollMs = 60;
 
-// The timer back at 0 with its rate kept: a held timer stays at 0.
-void backToZero(RateTimer& timer) { timer.offset = -Ombrel::nowSeconds() * timer.rate; }
-
 bool named(const Ombrel::Image& image) { return image.name()[0] != '\0'; }
 
 // Adds a picture to the layer and loads it.
@@ -58,7 +55,7 @@ Ombrel::TaskBody Button::run()
     co_await sleep(1);
     for (;;) {
         if (pressed) {
-            backToZero(hoverTimer);
+            hoverTimer.zero();
             if (!selected) {
                 // A flash still running starts over.
                 downTask.resetWait();
@@ -75,11 +72,11 @@ Ombrel::TaskBody Button::run()
             hoverImage.visible = true;
         } else {
             hoverTimer.setRate(1.0f);
-            backToZero(hoverTimer);
+            hoverTimer.zero();
             hoverImage.visible = false;
         }
         if (hasHoverSound && hoverSound.isPlaying()) {
-            backToZero(hoverTimer);
+            hoverTimer.zero();
         }
         co_await sleep(pollMs);
     }

@@ -128,7 +128,7 @@ Ombrel::TaskBody LevelScreen::run()
         }
         if (!promptPlayed || idleTimer.elapsedMs() > idlePromptMs) {
             playPrompt(choosePrompt);
-            idleTimer.offset = -Ombrel::nowSeconds() * idleTimer.rate;
+            idleTimer.zero();
             promptPlayed = 1;
         }
         if (levelPicked && !clickSound.isPlaying()) {

@@ -1,5 +1,6 @@
 #include "game/locker.h"
 
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/input/input.h"
 #include "engine/input/input_events.h"
@@ -36,6 +37,18 @@ bool arrivedWithDoorClosed()
 
 int lastChosenActivity = -1;
 unsigned char lockerInputEnabled = 0;
+
+namespace {
+
+void resetLockerState()
+{
+    lastChosenActivity = -1;
+    lockerInputEnabled = 0;
+}
+
+Ombrel::StateReset lockerStateReset(resetLockerState);
+
+} // namespace
 
 const char* const lockerMirrorFaces[grumkinCount] = {"ca20E_0", "ca20M_0", "ca20S_0",
                                                      "ca20B_0", "ca20N_0", "ca20F_0"};

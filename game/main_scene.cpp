@@ -1,5 +1,6 @@
 #include "game/main_scene.h"
 
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/input/input_events.h"
 
@@ -13,8 +14,22 @@ constexpr int helloReach = 100;
 } // namespace
 
 int helloStep = 1;
+
 int lastMoveX = 0;
 int lastMoveY = 0;
+
+namespace {
+
+void resetMainSceneState()
+{
+    helloStep = 1;
+    lastMoveX = 0;
+    lastMoveY = 0;
+}
+
+Ombrel::StateReset mainSceneStateReset(resetMainSceneState);
+
+} // namespace
 
 Main_Scene::Main_Scene() : Base_Scene("Main")
 {

@@ -19,10 +19,10 @@ public:
     void begin() override;
     void end() override;
 
-    Ombrel::Text helloText{0, 0, 0, 0, 0, 0, true, 0xFFFFD7D7u};
+    Ombrel::Text helloText{Ombrel::GraphicOptions{.colour = 0xFFFFD7D7u}};
     Ombrel::Font exitFont{"Arial", 26};
-    Ombrel::Text exitText{278, 200, 0, 0, 0, 0, true, 0xFFFFFF00u};
-    Ombrel::Rectangle backdrop{0, 0, 0, 640, 480, 0, true, 0xFFFF5EAEu};
+    Ombrel::Text exitText{Ombrel::GraphicOptions{.x = 278, .y = 200, .colour = 0xFFFFFF00u}};
+    Ombrel::Rectangle backdrop{Ombrel::GraphicOptions{.width = 640, .height = 480, .colour = 0xFFFF5EAEu}};
 };
 
 extern Main_Scene mainScene;

@@ -2,6 +2,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/stage.h"
+#include "engine/core/reset.h"
 #include "engine/files/file.h"
 #include "engine/kestrum/random.h"
 #include "game/activity_tables.h"
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -140,10 +142,36 @@ Kestrum::String randomListElement(const std::vector<Kestrum::String>& list)
     return list[static_cast<std::size_t>(gameRand()) % list.size()];
 }
 
+namespace {
+
+// Built at the first use. After resetEngine the next use builds it again in
+// place (the records read afresh); until then a pointer kept by a static scene
+// still reaches the old one.
+std::optional<PlayerProfile>& profileSlot()
+{
+    static std::optional<PlayerProfile> profile;
+    return profile;
+}
+
+bool profileStale = false;
+
+void resetProfile() { profileStale = true; }
+
+Ombrel::StateReset profileReset(resetProfile);
+
+} // namespace
+
 PlayerProfile* PlayerProfile::instance()
 {
-    static PlayerProfile profile;
-    return &profile;
+    std::optional<PlayerProfile>& profile = profileSlot();
+    if (profileStale) {
+        profileStale = false;
+        profile.reset();
+    }
+    if (!profile) {
+        profile.emplace();
+    }
+    return &*profile;
 }
 
 PlayerProfile::PlayerProfile()

@@ -1,5 +1,6 @@
 #include "game/qt_movie.h"
 
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/files/file.h"
 #include "engine/graphics/display.h"
@@ -119,6 +120,21 @@ Kestrum::Node& liveMovies()
     static Kestrum::Node list;
     return list;
 }
+
+namespace {
+
+void resetMovies()
+{
+    for (QTMovie* movie : snapshot()) {
+        movie->stop();
+    }
+    Ombrel::deactivateAll(liveMovies());
+    currentMovie = nullptr;
+}
+
+Ombrel::StateReset moviesReset(resetMovies);
+
+} // namespace
 
 QTMovie::Manager::Manager() : Ombrel::Service::Manager("QTMovie", 0) {}
 

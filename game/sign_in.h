@@ -78,7 +78,7 @@ public:
     Ombrel::Image confirmImage{"bu1bc_000"};
     Ombrel::Image cancelImage{"bu1bx_000"};
     Ombrel::Image returnArea{"ly1btg_100"};
-    Ombrel::Rectangle dimmer{0, 0, 0, 0, 0, 0, false, 0x64000000u};
+    Ombrel::Rectangle dimmer{Ombrel::GraphicOptions{.visible = false, .colour = 0x64000000u}};
     CardSlide cardSlide{&screen, &readerSlot, &slideSound};
     Ombrel::Sound clickSound{"fx1bck_000"};
     Ombrel::Sound slideSound{"fx1bsc_001"};

@@ -20,9 +20,6 @@ constexpr int idleHintMs = 27000;
 constexpr int pimUnhappyMs = 5000;
 constexpr int diaperStinkMs = 15000;
 
-// A timer put back to 0 at its present rate.
-void zero(RateTimer& timer) { timer.offset = -Ombrel::nowSeconds() * timer.rate; }
-
 // Level data the day care cannot play stop the program naming them.
 void readOrRefuse(Kestrum::Node* topic, DayCareLevelData& data)
 {
@@ -40,33 +37,25 @@ DayCare::DayCare() : ActivityScene("DayCare", "bg4b_100")
                                             "ly4bTE_000", "ly4bTF_000", "ly4bTG_000", "ly4bTH_000",
                                             "ly4bTJ_000", "ly4bTK_000", "ly4bTL_000", "ly4bTM_000"};
     for (const char* slot : slotNames) {
-        shelfSlots.push_back(new Ombrel::Image(slot));
+        shelfSlots.push_back(std::make_unique<Ombrel::Image>(slot));
     }
     for (int n = 1; n <= dayCareBabyCount; ++n) {
         char place[16];
         std::snprintf(place, sizeof place, "bg4bTg_0%2.2d", n);
-        babyPlaces.push_back(new Ombrel::Image(place));
+        babyPlaces.push_back(std::make_unique<Ombrel::Image>(place));
     }
 }
 
-DayCare::~DayCare()
-{
-    for (Ombrel::Image* slot : shelfSlots) {
-        delete slot;
-    }
-    for (Ombrel::Image* place : babyPlaces) {
-        delete place;
-    }
-}
+DayCare::~DayCare() = default;
 
 void DayCare::addGraphics()
 {
     Ombrel::Layer* layer = screen.layer(0);
-    for (Ombrel::Image* place : babyPlaces) {
-        layer->add(place);
+    for (const std::unique_ptr<Ombrel::Image>& place : babyPlaces) {
+        layer->add(place.get());
     }
-    for (Ombrel::Image* slot : shelfSlots) {
-        layer->add(slot);
+    for (const std::unique_ptr<Ombrel::Image>& slot : shelfSlots) {
+        layer->add(slot.get());
     }
     layer->add(&shelfArea);
     layer->add(&clockAnimation);
@@ -78,7 +67,7 @@ void DayCare::begin()
         babyPlaces[i]->visible = false;
         babyPlaces[i]->setDepth(50 * static_cast<int>(i + 1));
     }
-    for (Ombrel::Image* slot : shelfSlots) {
+    for (const std::unique_ptr<Ombrel::Image>& slot : shelfSlots) {
         slot->visible = false;
     }
     shelfArea.visible = false;
@@ -90,11 +79,11 @@ void DayCare::begin()
         DayCareLevelData check;
         readOrRefuse(topic, check);
     }
-    diaper = new ShelfItem(&screen);
+    diaper = std::make_unique<ShelfItem>(&screen);
     if (!loadLevel()) {
         Ombrel::debugPrint("DayCareData has no level %d to build", currentLevel());
     }
-    for (Baby* baby : babies) {
+    for (const std::unique_ptr<Baby>& baby : babies) {
         baby->show();
     }
     const int frames = clockAnimation.frameCount();
@@ -120,17 +109,12 @@ void DayCare::end()
 {
     // The cursor first: a toy or the diaper on it is deleted below.
     giveCursorBack();
-    for (Baby* baby : babies) {
+    for (const std::unique_ptr<Baby>& baby : babies) {
         baby->hide();
-        delete baby;
     }
     babies.clear();
-    for (ShelfToy* toy : toys) {
-        delete toy;
-    }
     toys.clear();
-    delete diaper;
-    diaper = nullptr;
+    diaper.reset();
     goal.clear();
     moodSound.unload();
     lightsSound.unload();
@@ -154,12 +138,16 @@ bool DayCare::loadLevel()
     timeForLevelMs = data.timeForLevelMs;
     diaperProblems = data.diaperProblems;
     for (std::size_t k = 0; k < data.toyshelf.size(); ++k) {
-        auto* toy = new ShelfToy(&screen, data.toyshelf[k].c_str(), static_cast<int>(k));
-        toys.push_back(toy);
+        auto* toy =
+            toys.emplace_back(std::make_unique<ShelfToy>(&screen, data.toyshelf[k].c_str(), static_cast<int>(k))).get();
         toy->setPosition(shelfSlots[k]->x, shelfSlots[k]->y);
     }
+    std::vector<Ombrel::Image*> places;
+    for (const std::unique_ptr<Ombrel::Image>& place : babyPlaces) {
+        places.push_back(place.get());
+    }
     for (const DayCareBabyData& baby : data.babies) {
-        babies.push_back(new Baby(&screen, baby, babyPlaces, this, data.changesAfterToy));
+        babies.push_back(std::make_unique<Baby>(&screen, baby, places, this, data.changesAfterToy));
     }
     return true;
 }
@@ -182,7 +170,7 @@ void DayCare::buildGoalPoster()
 
 void DayCare::startPlay()
 {
-    for (Baby* baby : babies) {
+    for (const std::unique_ptr<Baby>& baby : babies) {
         baby->activate();
     }
     lastClockStepMs = clockTimer.elapsedMs();
@@ -198,30 +186,32 @@ void DayCare::stopPlay()
 {
     inputEnabled = 0;
     stopped = 1;
-    for (Baby* baby : babies) {
+    for (const std::unique_ptr<Baby>& baby : babies) {
         baby->pause();
     }
 }
 
 bool DayCare::anyDirtyDiaper() const
 {
-    return std::any_of(babies.begin(), babies.end(), [](const Baby* b) { return b->mood.compare("dirtydiaper") == 0; });
+    return std::any_of(babies.begin(), babies.end(),
+                       [](const std::unique_ptr<Baby>& b) { return b->mood.compare("dirtydiaper") == 0; });
 }
 
 bool DayCare::allUnhappy() const
 {
-    return std::all_of(babies.begin(), babies.end(), [](const Baby* b) { return b->mood.compare("unhappy") == 0; });
+    return std::all_of(babies.begin(), babies.end(),
+                       [](const std::unique_ptr<Baby>& b) { return b->mood.compare("unhappy") == 0; });
 }
 
 bool DayCare::pimUnhappy() const
 {
     return std::any_of(babies.begin(), babies.end(),
-                       [](const Baby* b) { return b->isPim() && b->mood.compare("unhappy") == 0; });
+                       [](const std::unique_ptr<Baby>& b) { return b->isPim() && b->mood.compare("unhappy") == 0; });
 }
 
 bool DayCare::goalReached() const
 {
-    return std::all_of(babies.begin(), babies.end(), [this](const Baby* b) {
+    return std::all_of(babies.begin(), babies.end(), [this](const std::unique_ptr<Baby>& b) {
         return std::find(goal.begin(), goal.end(), std::string(b->mood.chars())) != goal.end();
     });
 }
@@ -229,11 +219,11 @@ bool DayCare::goalReached() const
 void DayCare::makeRandomDiaperDirty()
 {
     // The level data give dirty diapers only with a baby other than Pim.
-    if (std::none_of(babies.begin(), babies.end(), [](const Baby* b) { return !b->isPim(); })) {
+    if (std::none_of(babies.begin(), babies.end(), [](const std::unique_ptr<Baby>& b) { return !b->isPim(); })) {
         return;
     }
     for (;;) {
-        Baby* baby = babies[static_cast<std::size_t>(gameRand()) % babies.size()];
+        Baby* baby = babies[static_cast<std::size_t>(gameRand()) % babies.size()].get();
         if (!baby->isPim()) {
             baby->makeDirty();
             return;
@@ -243,7 +233,7 @@ void DayCare::makeRandomDiaperDirty()
 
 void DayCare::updateHover()
 {
-    for (ShelfToy* toy : toys) {
+    for (const std::unique_ptr<ShelfToy>& toy : toys) {
         toy->hover(Ombrel::mouseX, Ombrel::mouseY);
     }
     if (diaper != nullptr) {
@@ -257,20 +247,20 @@ void DayCare::handleClick()
     const int py = Ombrel::mouseY;
     if (Ombrel::cursorGraphic != &cursor) {
         for (std::size_t i = 0; i < babies.size(); ++i) {
-            Baby* baby = babies[i];
+            Baby* baby = babies[i].get();
             if (!baby->hitTest(px, py)) {
                 continue;
             }
-            zero(idleTimer);
+            idleTimer.zero();
             if (draggingToy) {
-                ShelfToy* toy = toys[static_cast<std::size_t>(draggedToy)];
+                ShelfToy* toy = toys[static_cast<std::size_t>(draggedToy)].get();
                 baby->giveToy(toy->name.chars());
                 if (baby->holdsToy()) {
                     toys[static_cast<std::size_t>(baby->heldToySlot)]->returnToShelf();
                 }
                 baby->heldToySlot = draggedToy;
                 draggingToy = 0;
-                const Ombrel::Image* place = babyPlaces[static_cast<std::size_t>(baby->nameIndex)];
+                const Ombrel::Image* place = babyPlaces[static_cast<std::size_t>(baby->nameIndex)].get();
                 screen.layer(0)->add(&toy->heldPicture);
                 toy->heldPicture.x = place->x;
                 toy->heldPicture.y = place->y;
@@ -294,13 +284,13 @@ void DayCare::handleClick()
         return;
     }
     for (std::size_t k = 0; k < toys.size(); ++k) {
-        ShelfToy* toy = toys[k];
+        ShelfToy* toy = toys[k].get();
         if (!toy->pickUp(px, py)) {
             continue;
         }
         setExitButtonsEnabled(0);
         hintPlayed = 1;
-        zero(idleTimer);
+        idleTimer.zero();
         if (toy->holder >= 0) {
             babies[static_cast<std::size_t>(toy->holder)]->heldToySlot = -1;
             toy->holder = -1;
@@ -320,7 +310,7 @@ void DayCare::handleClick()
     }
     if (diaper != nullptr && diaper->grab(px, py)) {
         setExitButtonsEnabled(0);
-        zero(idleTimer);
+        idleTimer.zero();
         diaper->heldPicture.x = px;
         diaper->heldPicture.y = py;
         diaper->heldPicture.detach();
@@ -365,8 +355,8 @@ void DayCare::onNotify(Ombrel::Service* sender)
         }
         return;
     }
-    for (Baby* baby : babies) {
-        if (sender != baby) {
+    for (const std::unique_ptr<Baby>& baby : babies) {
+        if (sender != baby.get()) {
             continue;
         }
         if (baby->notifyCode == Baby::toyRefused) {
@@ -376,7 +366,7 @@ void DayCare::onNotify(Ombrel::Service* sender)
                 refusalVoicePlayed = 1;
             }
         } else if (baby->notifyCode == Baby::pictureChanged) {
-            playMoodSound(baby);
+            playMoodSound(baby.get());
         }
         return;
     }
@@ -398,7 +388,7 @@ Ombrel::TaskBody DayCare::run()
         if (idleTimer.elapsedMs() > idleHintMs) {
             playVO(hintPlayed ? "vo4bSH_002" : "vo4bSH_001");
             hintPlayed = 1;
-            zero(idleTimer);
+            idleTimer.zero();
         }
         if (!instructionPlayed) {
             if (const char* voice = dayCareInstructionVoice(currentLevel()); voice != nullptr) {
@@ -408,10 +398,10 @@ Ombrel::TaskBody DayCare::run()
         }
         if (playing) {
             if (!anyDirtyDiaper()) {
-                zero(diaperStinkTimer);
+                diaperStinkTimer.zero();
             }
             if (!pimUnhappy()) {
-                zero(pimUnhappyTimer);
+                pimUnhappyTimer.zero();
             }
             const unsigned now = static_cast<unsigned>(Ombrel::frameTime());
             if (now - diaperClock > static_cast<unsigned>(diaperInterval) && diaperProblems != 0 && !stopped) {
@@ -437,7 +427,7 @@ Ombrel::TaskBody DayCare::run()
             }
             if (diaperStinkTimer.elapsedMs() > diaperStinkMs) {
                 stopPlay();
-                for (Baby* baby : babies) {
+                for (const std::unique_ptr<Baby>& baby : babies) {
                     baby->makeUnhappy();
                 }
                 co_await levelLost(2, 12);

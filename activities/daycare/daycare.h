@@ -4,6 +4,7 @@
 #include "game/activity_scene.h"
 #include "game/rate_timer.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,13 @@ public:
     bool goalReached() const;
     void makeRandomDiaperDirty();
 
-    std::vector<Ombrel::Image*> shelfSlots;
-    std::vector<Ombrel::Image*> babyPlaces;
+    std::vector<std::unique_ptr<Ombrel::Image>> shelfSlots;
+    std::vector<std::unique_ptr<Ombrel::Image>> babyPlaces;
     Ombrel::Image shelfArea{"ly4bST_001", 0, 0, 1000};
-    std::vector<Baby*> babies;
-    std::vector<ShelfToy*> toys;
+    std::vector<std::unique_ptr<Baby>> babies;
+    std::vector<std::unique_ptr<ShelfToy>> toys;
     std::vector<std::string> goal;
-    ShelfItem* diaper = nullptr;
+    std::unique_ptr<ShelfItem> diaper;
     Ombrel::Image goalPoster{"ly4bhc_001"};
     Ombrel::Animation clockAnimation{"ga4bcl_0"};
     unsigned char goalHappy = 0, goalContent = 0, goalSleeping = 0;

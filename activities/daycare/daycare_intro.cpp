@@ -74,14 +74,7 @@ void DayCareIntro::onNotify(Ombrel::Service* sender)
     if (introMovie.isPlaying() || doorMovie.isPlaying()) {
         Ombrel::goToScene("DayCare");
     } else if (doorSpot.hitTest(Ombrel::mouseX, Ombrel::mouseY)) {
-        if (!currentSeen()) {
-            movieStarted = 1;
-            Ombrel::renderingSuspended = 1;
-            introMovie.open();
-            introMovie.play();
-        } else {
-            introDone = 1;
-        }
+        openDoor(introMovie, movieStarted, introDone);
     }
 }
 

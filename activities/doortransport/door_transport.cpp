@@ -31,16 +31,11 @@ DoorTransport::DoorTransport() : ActivityScene("DoorTransport", "bg4j_100")
     for (int m = 1; m <= monitorCount; ++m) {
         char pictureName[16];
         std::snprintf(pictureName, sizeof pictureName, "ly4jmo_0%2.2d", m);
-        monitorPictures.push_back(new Ombrel::Image(pictureName));
+        monitorPictures.push_back(std::make_unique<Ombrel::Image>(pictureName));
     }
 }
 
-DoorTransport::~DoorTransport()
-{
-    for (Ombrel::Image* monitor : monitorPictures) {
-        delete monitor;
-    }
-}
+DoorTransport::~DoorTransport() = default;
 
 int DoorTransport::slideWidth() const
 {
@@ -50,8 +45,8 @@ int DoorTransport::slideWidth() const
 void DoorTransport::addGraphics()
 {
     Ombrel::Layer* layer = screen.layer(0);
-    for (Ombrel::Image* monitor : monitorPictures) {
-        layer->add(monitor);
+    for (const std::unique_ptr<Ombrel::Image>& monitor : monitorPictures) {
+        layer->add(monitor.get());
         monitor->visible = false;
     }
     layer->add(&doneButton);
@@ -73,7 +68,7 @@ void DoorTransport::begin()
         level16Pending = true;
     }
     std::memset(cellCounts, 0, sizeof cellCounts);
-    for (Ombrel::Image* monitor : monitorPictures) {
+    for (const std::unique_ptr<Ombrel::Image>& monitor : monitorPictures) {
         monitor->load();
         monitor->visible = false;
     }
@@ -116,12 +111,18 @@ void DoorTransport::end()
     // A program stopping on an error no longer takes graphics out of their
     // layers, so the doors and flags stay for the screen's own unloading.
     if (!Ombrel::isShuttingDown()) {
-        for (DoorTransportDoor* door : doors) {
+        for (const std::unique_ptr<DoorTransportDoor>& door : doors) {
             door->unloadVoices();
-            delete door;
         }
-        for (DoorTransportFlag* flag : flags) {
-            delete flag;
+        doors.clear();
+        flags.clear();
+    } else {
+        // Left to the process end, as the layers still hold them.
+        for (std::unique_ptr<DoorTransportDoor>& door : doors) {
+            static_cast<void>(door.release());
+        }
+        for (std::unique_ptr<DoorTransportFlag>& flag : flags) {
+            static_cast<void>(flag.release());
         }
         doors.clear();
         flags.clear();
@@ -168,10 +169,10 @@ int DoorTransport::readCountries(const char* key, Kestrum::Node* level, bool wit
         }
         char country[32];
         std::snprintf(country, sizeof country, "vo4jCN_1%2.2d", number);
-        auto* flag = new DoorTransportFlag(number, twoRows, customer.chars(), country);
-        flags.push_back(flag);
+        auto* flag =
+            flags.emplace_back(std::make_unique<DoorTransportFlag>(number, twoRows, customer.chars(), country)).get();
         if (withDoors) {
-            doors.push_back(new DoorTransportDoor(&screen, flag, LightIndicator, twoRows));
+            doors.push_back(std::make_unique<DoorTransportDoor>(&screen, flag, LightIndicator, twoRows));
         }
     }
     return count;
@@ -238,7 +239,7 @@ void DoorTransport::layoutDoors()
     const int perRow = twoRows ? (n + 1) / 2 : n;
     const int spacing = (w - 30) / (perRow + 1);
     for (int i = 0; i < n; ++i) {
-        DoorTransportDoor* door = doors[static_cast<std::size_t>(i)];
+        DoorTransportDoor* door = doors[static_cast<std::size_t>(i)].get();
         const int r = (i + 1) * spacing;
         const int doorW = door->picture.width;
         const int doorH = door->picture.height;
@@ -258,7 +259,7 @@ void DoorTransport::layoutDoors()
 void DoorTransport::placeFlags()
 {
     Ombrel::Layer* layer = screen.layer(0);
-    for (DoorTransportFlag* flag : flags) {
+    for (const std::unique_ptr<DoorTransportFlag>& flag : flags) {
         layer->add(&flag->doorPicture);
         layer->add(&flag->card);
         flag->doorPicture.load();
@@ -268,7 +269,7 @@ void DoorTransport::placeFlags()
         flag->card.load();
         flag->card.setDepth(flag->card.depth);
         flag->card.setHitMode(-1, true);
-        const Ombrel::Image* monitor = monitorPictures[static_cast<std::size_t>(flag->monitor)];
+        const Ombrel::Image* monitor = monitorPictures[static_cast<std::size_t>(flag->monitor)].get();
         flag->card.x = monitor->x + (flag->cell % 2) * monitor->width;
         flag->card.y = flag->cell < 2 ? monitor->y : monitor->y + monitor->height;
         flag->card.invalidate();
@@ -296,7 +297,7 @@ bool DoorTransport::openDoorsStep()
     }
     const int n = static_cast<int>(doors.size());
     for (int i = 0; i < n; ++i) {
-        DoorTransportDoor* door = doors[static_cast<std::size_t>(i)];
+        DoorTransportDoor* door = doors[static_cast<std::size_t>(i)].get();
         const bool secondRowDoor = twoRows && i >= n / 2;
         door->setX(door->x() + (secondRowDoor ? -slideStep : slideStep));
     }
@@ -311,7 +312,7 @@ bool DoorTransport::closeDoorsStep()
     }
     const int n = static_cast<int>(doors.size());
     for (int i = 0; i < n; ++i) {
-        DoorTransportDoor* door = doors[static_cast<std::size_t>(i)];
+        DoorTransportDoor* door = doors[static_cast<std::size_t>(i)].get();
         const int dx = twoRows && i >= n / 2 ? -slideStep : slideStep;
         door->setX(door->x() + dx);
         if (door->placedFlag != nullptr) {
@@ -324,7 +325,7 @@ bool DoorTransport::closeDoorsStep()
 
 bool DoorTransport::allDoorsFilled() const
 {
-    for (const DoorTransportDoor* door : doors) {
+    for (const std::unique_ptr<DoorTransportDoor>& door : doors) {
         if (door->placedFlag == nullptr) {
             return false;
         }
@@ -341,7 +342,7 @@ void DoorTransport::returnFlag(DoorTransportFlag* flag)
 void DoorTransport::checkAnswer()
 {
     solved = true;
-    for (DoorTransportDoor* door : doors) {
+    for (const std::unique_ptr<DoorTransportDoor>& door : doors) {
         DoorTransportFlag* placed = door->placedFlag;
         if (placed == nullptr) {
             solved = false;
@@ -362,7 +363,7 @@ void DoorTransport::checkAnswer()
         playVO("vo4jSD_002");
         wrongSound.play();
     } else {
-        for (DoorTransportDoor* door : doors) {
+        for (const std::unique_ptr<DoorTransportDoor>& door : doors) {
             door->lightA.visible = true;
             door->lightB.visible = false;
         }
@@ -394,7 +395,7 @@ void DoorTransport::tickTimer()
 
 void DoorTransport::showAllDoors()
 {
-    for (DoorTransportDoor* door : doors) {
+    for (const std::unique_ptr<DoorTransportDoor>& door : doors) {
         door->picture.visible = true;
         door->highlight.visible = false;
     }
@@ -416,7 +417,7 @@ void DoorTransport::handleClick()
     if (doneButton.hitTest(px, py) && allDoorsFilled()) {
         checkAnswer();
     }
-    for (DoorTransportFlag* flag : flags) {
+    for (const std::unique_ptr<DoorTransportFlag>& flag : flags) {
         if (!flag->card.visible || !flag->card.hitTest(px, py)) {
             continue;
         }
@@ -425,8 +426,8 @@ void DoorTransport::handleClick()
                 returnFlag(selectedDoor->placedFlag);
             }
             flag->card.visible = false;
-            putFlagOn(flag, selectedDoor);
-            lastPlacedFlag = flag;
+            putFlagOn(flag.get(), selectedDoor);
+            lastPlacedFlag = flag.get();
             selectedDoor->highlight.visible = false;
             selectedDoor->picture.visible = true;
             selectedDoor = nullptr;
@@ -435,7 +436,7 @@ void DoorTransport::handleClick()
         }
     }
     bool moved = false;
-    for (DoorTransportDoor* d : doors) {
+    for (const std::unique_ptr<DoorTransportDoor>& d : doors) {
         if (selectedDoor == nullptr) {
             break;
         }
@@ -443,7 +444,7 @@ void DoorTransport::handleClick()
         if (flag == nullptr || !flag->doorPicture.hitTest(px, py)) {
             continue;
         }
-        if (d != selectedDoor) {
+        if (d.get() != selectedDoor) {
             if (selectedDoor->placedFlag != nullptr) {
                 returnFlag(selectedDoor->placedFlag);
             }
@@ -458,13 +459,13 @@ void DoorTransport::handleClick()
     if (!inputReady || moved) {
         return;
     }
-    for (DoorTransportDoor* door : doors) {
+    for (const std::unique_ptr<DoorTransportDoor>& door : doors) {
         if (!door->picture.hitTest(px, py)) {
             continue;
         }
         clockStarted = true;
         showAllDoors();
-        selectedDoor = door;
+        selectedDoor = door.get();
         door->highlight.visible = true;
         door->picture.visible = false;
         door->playVoice();

@@ -2,6 +2,7 @@
 #include "activities/doortransport/door_parts.h"
 #include "game/activity_scene.h"
 
+#include <memory>
 #include <vector>
 
 // The door transport: a row (or two) of doors slides in, each a customer from
@@ -44,9 +45,9 @@ public:
     // screen made to cover the stage.
     int slideWidth() const;
 
-    std::vector<DoorTransportDoor*> doors;
-    std::vector<DoorTransportFlag*> flags;
-    std::vector<Ombrel::Image*> monitorPictures;
+    std::vector<std::unique_ptr<DoorTransportDoor>> doors;
+    std::vector<std::unique_ptr<DoorTransportFlag>> flags;
+    std::vector<std::unique_ptr<Ombrel::Image>> monitorPictures;
     int cellCounts[monitorCount][cellsPerMonitor] = {};
     Ombrel::Image firstRow{"ly4j_200"};
     Ombrel::Image secondRow{"ly4j_300"};

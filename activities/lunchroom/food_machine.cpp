@@ -101,8 +101,7 @@ void FoodMachine::show()
     takeSound.load();
     spinSound.load();
 
-    stopTimer.rate = 0.0f;
-    stopTimer.offset = 0.0f;
+    stopTimer.stop();
     stopped = 0;
     stopRequested = 0;
     activate();
@@ -290,8 +289,7 @@ Ombrel::TaskBody FoodMachine::run()
                 stopTimer.restart();
             }
         } else {
-            stopTimer.rate = 0.0f;
-            stopTimer.offset = 0.0f;
+            stopTimer.stop();
         }
         if (keyFood != 0) {
             watchKeyFood(keyFood);
@@ -350,13 +348,11 @@ void FoodMachine::handleClick()
         buttonSound.play();
         spinSound.play();
         if (!stopped) {
-            stopTimer.rate = 1.0f;
-            stopTimer.restart();
+            stopTimer.start(1.0f);
             spinButton->select();
             stopRequested = 1;
         } else {
-            stopTimer.rate = 0.0f;
-            stopTimer.offset = 0.0f;
+            stopTimer.stop();
             restartDrum();
         }
     }

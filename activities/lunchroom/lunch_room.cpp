@@ -102,8 +102,8 @@ LunchRoom::LunchRoom() : ActivityScene("LunchRoom", "bg4c_100")
     for (int n = 1; n <= 80; ++n) {
         orderPictureNames.push_back(lunchName("ga4cR_%2.2d1", n));
     }
-    freeClock.rate = 1.0f;
-    freeClock.offset = 0.0f;
+    // Built while the frame time is 0: the clock reads the engine time in seconds.
+    freeClock = RateTimer(1.0f, 0.0f);
     trayArea.setHitMode(-1, false);
 }
 
@@ -196,9 +196,7 @@ void LunchRoom::begin()
     delayRunning = 0;
     announce = 1;
 
-    hintTimer.rate = 1.0f;
-    hintTimer.offset = 0.0f;
-    hintTimer.offset = 20000.0f - hintTimer.value();
+    hintTimer.start(1.0f, 20000.0f);
 
     for (Ombrel::Sound* sound : sounds) {
         sound->load();
@@ -270,13 +268,6 @@ void LunchRoom::startSpinner()
     announce = 0;
 }
 
-Ombrel::TaskBody LunchRoom::waitVoice()
-{
-    while (isVOPlaying()) {
-        co_await sleep(200);
-    }
-}
-
 Ombrel::TaskBody LunchRoom::run()
 {
     co_await sleep(1);
@@ -297,7 +288,7 @@ Ombrel::TaskBody LunchRoom::run()
                 startSpinner();
                 voiceName.format("vo4cSS_%2.2d1", currentLevel());
                 playVO(voiceName.chars());
-                co_await waitVoice();
+                co_await waitForVoice();
             }
             announce = 1;
             showNextOrder();
@@ -343,7 +334,7 @@ Ombrel::TaskBody LunchRoom::run()
         if (failedVoicePending) {
             playVO("vo4cSO_001");
             failureSound.play();
-            co_await waitVoice();
+            co_await waitForVoice();
             failedVoicePending = 0;
         }
         co_await sleep(100);
@@ -355,10 +346,10 @@ Ombrel::TaskBody LunchRoom::levelWon()
     completeLevel();
     voiceName.format("vo4cSC_0%2.2d", 1 + gameRand() % 5);
     playVO(voiceName.chars());
-    co_await waitVoice();
+    co_await waitForVoice();
     if (keyCardAwarded) {
         playVO("vo00MK_001");
-        co_await waitVoice();
+        co_await waitForVoice();
     }
     if (goldCardEarned()) {
         showGoldCard();
@@ -368,7 +359,7 @@ Ombrel::TaskBody LunchRoom::levelWon()
     }
     if (finalLevelCompleted) {
         playVO("vo4cSW_001");
-        co_await waitVoice();
+        co_await waitForVoice();
         Ombrel::goToScene("LevelScreen");
         // Nothing more happens in this scene until the switch.
         running = 0;
@@ -390,7 +381,7 @@ Ombrel::TaskBody LunchRoom::timeUp()
     levelClock.setFrame(0);
     voiceName.format("vo4cSC_0%2.2d", 6 + gameRand() % 4);
     playVO(voiceName.chars());
-    co_await waitVoice();
+    co_await waitForVoice();
     nextLevel();
 }
 
@@ -398,7 +389,7 @@ Ombrel::TaskBody LunchRoom::patienceLost()
 {
     voiceName.format("vo4cSC_0%2.2d", 10 + gameRand() % 3);
     playVO(voiceName.chars());
-    co_await waitVoice();
+    co_await waitForVoice();
     nextLevel();
 }
 

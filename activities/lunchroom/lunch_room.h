@@ -155,7 +155,6 @@ private:
     void takeHeld(FoodItem* item, bool lastFrame);
     void restoreCursor();
     LunchOrder* currentOrder() const;
-    Ombrel::TaskBody waitVoice();
     Ombrel::TaskBody levelWon();
     Ombrel::TaskBody timeUp();
     Ombrel::TaskBody patienceLost();

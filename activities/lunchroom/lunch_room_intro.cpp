@@ -20,9 +20,7 @@ int between(int from, int to, float t) { return static_cast<int>((1.0f - t) * st
 
 void startTimer(RateTimer& timer)
 {
-    timer.rate = floatRate;
-    timer.offset = 0.0f;
-    timer.offset = -timer.value();
+    timer.start(floatRate);
 }
 
 } // namespace
@@ -259,14 +257,7 @@ void LunchRoomIntro::onNotify(Ombrel::Service* sender)
             Ombrel::goToScene("LunchRoom");
         } else if (doorSpot.hitTest(Ombrel::mouseX, Ombrel::mouseY)) {
             doorClicked = 1;
-            if (!currentSeen()) {
-                movieStarted = 1;
-                Ombrel::renderingSuspended = 1;
-                introMovie.open();
-                introMovie.play();
-            } else {
-                introDone = 1;
-            }
+            openDoor(introMovie, movieStarted, introDone);
         }
         return;
     }

@@ -6,21 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-int randInt(int a, int b)
-{
-    return a + gameRand() % (b - a + 1);
-}
-
-float randFloat(float a, float b)
-{
-    return a + static_cast<float>(gameRand()) * (1.0f / 32768.0f) * (b - a);
-}
-
-void setTimerValue(RateTimer& timer, float value)
-{
-    timer.offset = value - Ombrel::nowSeconds() * timer.rate;
-}
-
 namespace {
 
 const char* const parcelShapeLetters[] = {"R", "T", "s", "C", "H", "E", "s"};
@@ -102,8 +87,7 @@ float MailParcel::beltY() const
 void MailParcel::update()
 {
     if (picture.x == -1000) {
-        beltTimer.rate = descriptor.speed;
-        setTimerValue(beltTimer, descriptor.startX);
+        beltTimer.start(descriptor.speed, descriptor.startX);
         picture.x = static_cast<int>(beltX());
     }
     switch (state) {
@@ -138,7 +122,7 @@ void MailParcel::update()
         if (static_cast<float>(picture.y) > baseLine) {
             setPosition(picture.x, static_cast<int>(baseLine));
             state = onBelt;
-            setTimerValue(beltTimer, static_cast<float>(picture.x));
+            beltTimer.setValue(static_cast<float>(picture.x));
             landSound.play();
         }
         break;
@@ -178,7 +162,7 @@ void MailParcel::setHeld(bool h, int x)
         picture.setDepth(4);
     } else {
         state = onBelt;
-        setTimerValue(beltTimer, static_cast<float>(x));
+        beltTimer.setValue(static_cast<float>(x));
         picture.setDepth(descriptor.depth);
     }
     mark.setDepth(picture.depth - 1);
@@ -213,8 +197,7 @@ void MailParcel::stamp()
 
 void MailParcel::fallBack()
 {
-    fallTimer.rate = 400.0f;
-    setTimerValue(fallTimer, static_cast<float>(picture.y));
+    fallTimer.start(400.0f, static_cast<float>(picture.y));
     state = fallingBack;
     held = 0;
     picture.setDepth(descriptor.depth);
@@ -269,10 +252,8 @@ void MailBelt::addGraphics()
 void MailBelt::configure(const MailLevelRecord& level)
 {
     record = level;
-    beltTimer.rate = record.beltSpeed;
-    setTimerValue(beltTimer, 0.0f);
-    spawnTimer.rate = 1.0f;
-    setTimerValue(spawnTimer, record.spawnPeriod);
+    beltTimer.start(record.beltSpeed);
+    spawnTimer.start(1.0f, record.spawnPeriod);
     lastDescriptor = record.bins[0];
     missCount = hitCount = 0;
     firstToxicNowFlag = toxicSeen = toxicFellFlag = 0;
@@ -359,7 +340,7 @@ void MailBelt::spawn()
     made.startX = -360.0f;
     made.depth = nextDepth();
     onBelt.push_back(std::make_unique<MailParcel>(screen, made));
-    setTimerValue(spawnTimer, 0.0f);
+    spawnTimer.zero();
 }
 
 int MailBelt::nextDepth()
@@ -452,8 +433,7 @@ void MailClock::addGraphics()
 
 void MailClock::start(float duration)
 {
-    timer.rate = 1.0f / duration;
-    setTimerValue(timer, 0.0f);
+    timer.start(1.0f / duration);
     picture.setDepth(110);
 }
 

@@ -10,12 +10,6 @@
 #include <memory>
 #include <vector>
 
-// a + gameRand() % (b - a + 1).
-int randInt(int a, int b);
-// a + gameRand() / 32768 × (b - a): [a, b) for a < b.
-float randFloat(float a, float b);
-// Sets a timer's reading now, keeping its rate.
-void setTimerValue(RateTimer& timer, float value);
 
 struct MailParcelDescriptor {
     int colour = mailNoColour;

@@ -200,11 +200,11 @@ void MailRoom::idleHints()
     if (idleTimer.value() > 30.0f && idleHintGiven == 0) {
         playVO("vo4aMH_001");
         idleHintGiven = 1;
-        setTimerValue(idleTimer, 0.0f);
+        idleTimer.zero();
     }
     if (idleTimer.value() > 30.0f && idleHintGiven != 0) {
         playVO("vo4aMH_002");
-        setTimerValue(idleTimer, 0.0f);
+        idleTimer.zero();
     }
 }
 
@@ -388,7 +388,7 @@ void MailRoom::mouseMoved()
 
 void MailRoom::click()
 {
-    setTimerValue(idleTimer, 0.0f);
+    idleTimer.zero();
     idleHintGiven = 1;
     if (endState != playing) {
         return;
@@ -441,8 +441,7 @@ void MailRoom::handClick()
         stampShown.visible = true;
     } else if (disposalHolder.hitTest(mx, my)) {
         cursorMode = disposalMode;
-        disposalTimer.rate = 0.0f;
-        disposalTimer.offset = -1000.0f;
+        disposalTimer.start(0.0f, -1000.0f);
         if (disposalTool.frameCount() > 0) {
             Ombrel::cursorGraphic = disposalTool.frame(disposalTool.frameCount() - 1);
         }
@@ -553,8 +552,7 @@ void MailRoom::disposeClick()
         heldParcel = nullptr;
     }
     belt.dispose(p, toxic);
-    disposalTimer.rate = 10.0f;
-    setTimerValue(disposalTimer, 0.0f);
+    disposalTimer.start(10.0f);
 }
 
 void MailRoom::restoreCursor()

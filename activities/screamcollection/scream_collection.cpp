@@ -68,10 +68,8 @@ ScreamCollection screamCollection;
 ScreamCollection::ScreamCollection() : ActivityScene("ScreamCollection", "bg4h_100")
 {
     // Built while the frame time is 0: the clock reads the engine time in seconds.
-    levelClock.rate = 1.0f;
-    levelClock.offset = 0.0f;
-    hintTimer.rate = 0.0f;
-    hintTimer.offset = 0.0f;
+    levelClock = RateTimer(1.0f, 0.0f);
+    hintTimer.stop();
     for (int i = 0; i < 8; ++i) {
         pipeMouths.push_back({pipeNumbers[i], 0, &pipeMouthPictures[i]});
     }
@@ -287,8 +285,7 @@ void ScreamCollection::begin()
         }
     }
 
-    hintTimer.rate = 0.0f;
-    hintTimer.offset = 0.0f;
+    hintTimer.stop();
 
     for (Ombrel::Sound* sound : canisterSounds) {
         sound->load();
@@ -405,8 +402,7 @@ Ombrel::TaskBody ScreamCollection::run()
             hintPending = 0;
         }
         if (hintTimer.elapsedMs() >= 4000 && !secondHintGiven) {
-            hintTimer.rate = 0.0f;
-            hintTimer.offset = 0.0f;
+            hintTimer.stop();
             playVO("vo4hMH_002");
             secondHintGiven = 1;
         }
@@ -528,8 +524,7 @@ void ScreamCollection::capFullTubes()
         if (!atLastFrame(meter)) {
             continue;
         }
-        hintTimer.rate = 0.0f;
-        hintTimer.offset = 0.0f;
+        hintTimer.stop();
         const char* meterName = meter.name();
         const bool laughMeter = std::strcmp(meterName, "ly4hmt_a") == 0;
         const bool screamMeter = (std::strcmp(meterName, "ly4hmt_c") == 0 && (Trash != 0 || meterCount == 2)) ||
@@ -633,8 +628,7 @@ void ScreamCollection::onNotify(Ombrel::Service* sender)
     switch (canister->state) {
     case MoveBlob::blewUp: exploded = 1; break;
     case MoveBlob::meterFull:
-        hintTimer.rate = 0.0f;
-        hintTimer.offset = 0.0f;
+        hintTimer.stop();
         hintTimer.setRate(1.0f);
         break;
     case MoveBlob::hintWanted: hintPending = 1; break;

@@ -65,7 +65,7 @@ void SimulationRoom::readFloorMap(Kestrum::Node* map)
         for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
             const char cell = cells[static_cast<std::size_t>(c)];
             if (cell != '-' && cell != '#' && cell != '*') {
-                toys.push_back(new RoomToy(&screen, cell, c, rowIndex, grid, toyDepth));
+                toys.push_back(std::make_unique<RoomToy>(&screen, cell, c, rowIndex, grid, toyDepth));
             }
         }
         if (cells.size() > static_cast<std::size_t>(narrowRoomCells)) {
@@ -117,18 +117,20 @@ void SimulationRoom::begin()
     idleTimer.setRate(1.0f);
     bumpCount = 0;
     loadLevel();
-    for (RoomToy* toy : toys) {
+    std::vector<RoomToy*> toyList;
+    for (const std::unique_ptr<RoomToy>& toy : toys) {
         toy->activate();
+        toyList.push_back(toy.get());
     }
-    dimView = new ViewPort(&screen, &column, &row, floorMap, wide, 0);
+    dimView = std::make_unique<ViewPort>(&screen, &column, &row, floorMap, wide, 0);
     dimView->setClient(this);
-    dimView->setup(&grid, &roomFrame, &background, &closing, toys);
+    dimView->setup(&grid, &roomFrame, &background, &closing, toyList);
     if (smallFrame) {
         dimView->useSmallFrame();
     }
     dimView->initLayout();
-    darkView = new ViewPort(&screen, &column, &row, floorMap, wide, 1);
-    darkView->setup(&grid, &roomFrame, &background, &closing, toys);
+    darkView = std::make_unique<ViewPort>(&screen, &column, &row, floorMap, wide, 1);
+    darkView->setup(&grid, &roomFrame, &background, &closing, toyList);
     if (smallFrame) {
         darkView->useSmallFrame();
     }
@@ -273,7 +275,7 @@ void SimulationRoom::onNotify(Ombrel::Service* sender)
         handleKey();
         return;
     }
-    if (sender != dimView || dimView == nullptr) {
+    if (dimView == nullptr || sender != dimView.get()) {
         return;
     }
     column += dimView->dx;
@@ -290,7 +292,7 @@ void SimulationRoom::onNotify(Ombrel::Service* sender)
         }
     }
     for (int i = 0; i < static_cast<int>(toys.size()); ++i) {
-        RoomToy* toy = toys[static_cast<std::size_t>(i)];
+        RoomToy* toy = toys[static_cast<std::size_t>(i)].get();
         if (!toy->hitsCell(column, row)) {
             continue;
         }
@@ -319,22 +321,24 @@ void SimulationRoom::end()
     floorMap.clear();
     if (Kestrum::noFree || Ombrel::isShuttingDown()) {
         // A fatal error is ending the program: task lists no longer let go of
-        // their entries, so the tasks are left as they are, not deleted under them.
+        // their entries, so the tasks are left as they are (to the process end),
+        // not deleted under them.
+        for (std::unique_ptr<RoomToy>& toy : toys) {
+            static_cast<void>(toy.release());
+        }
         toys.clear();
-        dimView = nullptr;
-        darkView = nullptr;
+        static_cast<void>(dimView.release());
+        static_cast<void>(darkView.release());
         return;
     }
-    for (RoomToy* toy : toys) {
+    for (const std::unique_ptr<RoomToy>& toy : toys) {
         toy->unload();
-        delete toy;
     }
     toys.clear();
-    for (ViewPort** view : {&dimView, &darkView}) {
+    for (std::unique_ptr<ViewPort>* view : {&dimView, &darkView}) {
         if (*view != nullptr) {
             (*view)->unload();
-            delete *view;
-            *view = nullptr;
+            view->reset();
         }
     }
     jingle.unload();

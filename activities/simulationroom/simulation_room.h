@@ -2,6 +2,7 @@
 #include "activities/simulationroom/room_view.h"
 #include "game/activity_scene.h"
 
+#include <memory>
 #include <vector>
 
 // The simulation room: the child steers a spotlight through a dark room laid out
@@ -29,12 +30,12 @@ public:
 
     Ombrel::Image grid{"ly4tg_000"};
     Ombrel::Animation closing{"ga4fk1_0"};
-    Ombrel::Rectangle blackout{0, 0, 2000, 0, 0, 0, true, 0xFF000000u};
-    ViewPort* dimView = nullptr;
-    ViewPort* darkView = nullptr;
+    Ombrel::Rectangle blackout{Ombrel::GraphicOptions{.depth = 2000, .colour = 0xFF000000u}};
+    std::unique_ptr<ViewPort> dimView;
+    std::unique_ptr<ViewPort> darkView;
     Ombrel::Image roomFrame{"ly4f_200"};
     FloorMap floorMap;
-    std::vector<RoomToy*> toys;
+    std::vector<std::unique_ptr<RoomToy>> toys;
     int column = 0;
     int row = 0;
     unsigned char wide = 0;

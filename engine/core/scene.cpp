@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/kestrum/string.h"
 
@@ -99,6 +100,19 @@ public:
         }
     }
 
+    static void reset()
+    {
+        pendingScene = nullptr;
+        currentScene = nullptr;
+        Kestrum::Node& list = sceneList();
+        for (Kestrum::Node* node = list.firstChild; node != nullptr; node = node->next) {
+            Scene* scene = sceneAt(node);
+            scene->entries_ = 0;
+            scene->previous_ = nullptr;
+            resetTaskState(*scene);
+        }
+    }
+
     static void forget(const Scene* scene)
     {
         if (pendingScene == scene) {
@@ -119,6 +133,8 @@ private:
     static inline bool currentLeft_ = false;   // currentScene has been left for a target not yet entered
 };
 
+void resetScenes() { SceneSwitcher::reset(); }
+
 Scene::Scene(const char* name) : Task(nullptr)
 {
     setName(name);
@@ -129,10 +145,9 @@ Scene::Scene(Unregistered) : Task(nullptr) {}
 
 Scene::~Scene()
 {
-    if (isShuttingDown() || Kestrum::noFree) {
-        return;
-    }
+    // Unlinked first: under noFree a node's destructor leaves it linked.
     if (listNode_ != nullptr) {
+        listNode_->unlink();
         delete listNode_;
         listNode_ = nullptr;
     }

@@ -1,6 +1,7 @@
 #include "engine/core/service.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/core/singletons.h"
 #include "engine/core/stage.h"
 
@@ -48,7 +49,13 @@ Service::Service(const char* name) : Kestrum::Object(name) {}
 Service::~Service()
 {
     forget(this);
-    Service::deactivate();
+    // Even once shutdown has begun a destroyed service leaves its list; under
+    // noFree its node is only unlinked.
+    if (listNode_ != nullptr) {
+        listNode_->unlink();
+        delete listNode_;
+        listNode_ = nullptr;
+    }
 }
 
 bool Service::isActive() { return listNode_ != nullptr; }
@@ -126,6 +133,24 @@ void dispatchToServices(Kestrum::Node& list)
 
 void stopDispatch() { dispatchActive = 0; }
 
+void resetServices()
+{
+    exclusiveClient = nullptr;
+    dispatchActive = 0;
+}
+
+void deactivateAll(Kestrum::Node& list)
+{
+    while (Kestrum::Node* node = list.firstChild) {
+        auto* service = static_cast<Service*>(node->payload);
+        if (service == nullptr || service->listNode_ != node) {
+            delete node;
+            continue;
+        }
+        service->Service::deactivate();
+    }
+}
+
 Kestrum::Node& managerList()
 {
     static Kestrum::Node list;
@@ -137,7 +162,7 @@ Kestrum::Node& managerList()
 Service::Manager::Manager(const char* name, int priority) : Kestrum::Object(name), priority_(priority)
 {
     Kestrum::Node& list = Ombrel::managerList();
-    list.addChildUnowned(nullptr, this);
+    node_ = list.addChildUnowned(nullptr, this);
     list.children.bubbleSort(
         [](const Kestrum::Node* a, const Kestrum::Node* b) {
             return static_cast<Manager*>(a->payload)->priority() -
@@ -147,7 +172,13 @@ Service::Manager::Manager(const char* name, int priority) : Kestrum::Object(name
     list.relink();
 }
 
-Service::Manager::~Manager() = default;
+// A manager that goes before the program ends (a test's own) takes its entry with
+// it; under noFree the node is only unlinked.
+Service::Manager::~Manager()
+{
+    node_->unlink();
+    delete node_;
+}
 
 void Service::Manager::start() {}
 void Service::Manager::stop() {}

@@ -39,6 +39,8 @@ public:
     static void releaseInput();
 
 private:
+    friend void deactivateAll(Kestrum::Node& list);
+
     Kestrum::Node* listNode_ = nullptr;
     Service* client_ = nullptr;
 };
@@ -61,6 +63,7 @@ public:
 
 private:
     int priority_;
+    Kestrum::Node* node_ = nullptr;     // the entry in managerList
 };
 
 // The managers in ascending priority, equal priorities in construction order.
@@ -74,5 +77,7 @@ extern unsigned char dispatchActive;
 // Delivers the current input event to the services of a manager's list, newest first.
 void dispatchToServices(Kestrum::Node& list);
 void stopDispatch();
+// Takes every service out of a manager's list (for resetEngine).
+void deactivateAll(Kestrum::Node& list);
 
 } // namespace Ombrel

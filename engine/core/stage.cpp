@@ -1,6 +1,7 @@
 #include "engine/core/stage.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/core/scene.h"
 #include "engine/core/service.h"
 #include "engine/input/input_events.h"
@@ -255,6 +256,18 @@ void windowProc(const plat::Event& event)
     }
 }
 
+void resetStage()
+{
+    stageWindow = appInstance = nullptr;
+    quitRequested = shuttingDown = aborted = developerMode = drainInput = stagePaused = appActive = 0;
+    discRoot.clear();
+    fileDiscRoot.clear();
+    inactiveTotal = inactiveSince = currentFrameTime = previousFrameTime = frameDelta = 0;
+    fpsValue = 0;
+    fpsFrameCount = fpsPeriodStart = 0;
+    driveFolders().clear();
+}
+
 void requestQuit() { quitRequested = 1; }
 bool isShuttingDown() { return shuttingDown != 0; }
 bool isAppActive() { return appActive != 0; }
@@ -379,8 +392,8 @@ void mouseEvent(const plat::Event& event, bool up, bool down, bool moved, bool r
     if (stagePaused) {
         return;
     }
-    static const int halfWidth = theStage->width / 2;
-    static const int halfHeight = theStage->height / 2;
+    const int halfWidth = theStage->width / 2;
+    const int halfHeight = theStage->height / 2;
     deliverMouseEvent(event.x - halfWidth, event.y - halfHeight, up, down, moved, event.shift, event.ctrl,
                       event.leftHeld, right);
     theStage->afterInputEvent();

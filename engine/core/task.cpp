@@ -1,6 +1,7 @@
 #include "engine/core/task.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 
 #include <vector>
@@ -160,6 +161,9 @@ public:
     static void addFinished(Task* task);
     static void removeFinished(Task* task);
     static void finishSnapshot(std::vector<Task*> tasks);
+    static void reset();
+    static void resetState(Task& task);
+    static void unlinkFrozen(Task& task);
 };
 
 // ---------------------------------------------------------------------------
@@ -185,6 +189,7 @@ Task::~Task()
         body_.reset();
     }
     if (linksFrozen()) {
+        TaskScheduler::unlinkFrozen(*this);
         return;
     }
     if (kind_ == modalChild && parent_ != nullptr && isActive() && notifying_ == 0) {
@@ -611,6 +616,73 @@ void TaskScheduler::clearFinished()
     }
     marker.unlink();
 }
+
+// Once the links are frozen nothing is finished, notified or released, but a
+// destroyed task must not stay in a list: its children's links, its finished
+// entries and its own link are unlinked (their memory kept, as under noFree).
+void TaskScheduler::unlinkFrozen(Task& task)
+{
+    while (Kestrum::Node* node = task.children_.firstChild) {
+        if (auto* child = static_cast<Task*>(node->payload)) {
+            child->parent_ = nullptr;
+            child->kind_ = Task::detached;
+            if (child->linkNode_ == node) {
+                child->linkNode_ = nullptr;
+            }
+        }
+        node->unlink();
+    }
+    if (task.finishedRefs_ != 0) {
+        for (Kestrum::Node* node = finishedTasks().firstChild; node != nullptr;) {
+            Kestrum::Node* next = node->next;
+            if (node->payload == &task) {
+                node->owned = 0;
+                node->payload = nullptr;
+                node->unlink();
+            }
+            node = next;
+        }
+        task.finishedRefs_ = 0;
+    }
+    if (task.linkNode_ != nullptr) {
+        task.linkNode_->owned = 0;
+        task.linkNode_->payload = nullptr;
+        task.linkNode_->unlink();
+        task.linkNode_ = nullptr;
+    }
+}
+
+void TaskScheduler::resetState(Task& task)
+{
+    task.body_.reset();
+    task.wake_ = 0;
+    task.suspended_ = 0;
+    task.pausedByModal_ = 0;
+    task.running_ = 0;
+    task.notifying_ = 0;
+}
+
+void TaskScheduler::reset()
+{
+    if (schedulerContext.orphan) {
+        schedulerContext.orphan.destroy();
+    }
+    schedulerContext = SchedulerContext{};
+    for (int pass = 0; pass < 100 && finishedTasks().firstChild != nullptr; ++pass) {
+        clearFinished();
+    }
+    Kestrum::Node& list = taskList();
+    for (Kestrum::Node* node = list.firstChild; node != nullptr; node = node->next) {
+        if (auto* task = static_cast<Task*>(node->payload)) {
+            resetState(*task);
+        }
+    }
+    deactivateAll(list);
+}
+
+void resetTasks() { TaskScheduler::reset(); }
+
+void resetTaskState(Task& task) { TaskScheduler::resetState(task); }
 
 void TaskScheduler::finishSnapshot(std::vector<Task*> tasks)
 {

@@ -1,6 +1,7 @@
 #include "engine/files/database.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/files/des.h"
 #include "engine/files/file.h"
@@ -212,6 +213,30 @@ Kestrum::Node& databaseList()
     static Kestrum::Node list;
     return list;
 }
+
+void Database::forgetAll()
+{
+    for (Kestrum::Node* entry = databaseList().firstChild; entry != nullptr; entry = entry->next) {
+        if (auto* database = dynamic_cast<Database*>(entry->payload)) {
+            database->clear();
+            database->path_.clear();
+            database->subDirectory_.clear();
+            database->key.clear();
+        }
+    }
+}
+
+namespace {
+
+void resetFiles()
+{
+    Database::forgetAll();
+    forgetPathCache();
+}
+
+StateReset filesReset(resetFiles);
+
+} // namespace
 
 Database::Database(const char* name, const char* extension) : Kestrum::Object(name), extension_(extension) {}
 

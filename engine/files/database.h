@@ -73,6 +73,10 @@ public:
     // Key of the optional DES encryption of the file; empty: plain text.
     Kestrum::String key;
 
+    // Every registered database back to what open gives a new one: empty, not
+    // loaded, no folder, no key (for resetEngine; the objects stay registered).
+    static void forgetAll();
+
 private:
     Database(const char* name, const char* extension);
 

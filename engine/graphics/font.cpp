@@ -59,6 +59,12 @@ void Font::createHandle()
     }
 }
 
+void Font::forgetHandle()
+{
+    handle.reset();
+    pending_ = true;
+}
+
 void Font::openHandle()
 {
     pending_ = false;

@@ -23,6 +23,8 @@ public:
     // Drops the old handle and opens a new one: the stock fixed font for an empty
     // face at size 0, else the face at pixelHeight = -MulDiv(pointSize, 96, 72).
     void createHandle();
+    // Drops the handle; the next face() opens it from the platform installed then.
+    void forgetHandle();
     // What texts measure and draw with: the handle, the stock fixed font for a font
     // without one; null only when the platform has no font at all.
     const plat::Font* face();

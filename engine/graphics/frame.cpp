@@ -1,7 +1,9 @@
 #include "engine/graphics/frame.h"
 
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/graphics/display.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/graphic.h"
 #include "engine/graphics/screen.h"
 #include "engine/input/input.h"
@@ -17,6 +19,27 @@ unsigned char renderingSuspended = 0;
 Graphic* cursorGraphic = nullptr;
 int cursorOffsetX = 0;
 int cursorOffsetY = 0;
+
+namespace {
+
+void resetFrame()
+{
+    deactivateAll(screenList());
+    mainTarget = SurfaceRecord{};
+    currentTarget = &mainTarget;
+    canvasStack.clear();
+    targetMode = lockedPixels;
+    renderingSuspended = 0;
+    cursorGraphic = nullptr;
+    cursorOffsetX = 0;
+    cursorOffsetY = 0;
+    // Opened again from the platform of the next run.
+    defaultFont.forgetHandle();
+}
+
+StateReset frameReset(resetFrame);
+
+} // namespace
 
 int stageWidth() { return theStage != nullptr ? theStage->width : 0; }
 int stageHeight() { return theStage != nullptr ? theStage->height : 0; }

@@ -10,6 +10,25 @@ namespace Ombrel {
 class HitMask;
 class Layer;
 
+// The construction values of a Text or Rectangle by name, each defaulting as
+// the positional constructors do:
+// Ombrel::Text label{Ombrel::GraphicOptions{.y = -230, .depth = -100, .colour = 0xFFFFC8C8u}}.
+struct GraphicOptions {
+    int x = 0;
+    int y = 0;
+    int depth = 0;
+    int width = 0;
+    int height = 0;
+    int tag = 0;
+    bool visible = true;
+    std::uint32_t colour = 0xFF000000u;
+    int frameWidth = 0;
+    int tag2 = 0;
+    int rotation = 0;
+    int hitMode = -1;
+    std::uint32_t colourKey = 0xFFFF00FFu;
+};
+
 // The base of everything the engine draws: a rectangle of pixels placed by its
 // centre, with a depth (larger is farther back), a scale, a rotation, a colour,
 // an opacity and a hit test. While in a layer its x and y are relative to the

@@ -41,6 +41,12 @@ Rectangle::Rectangle(int atX, int atY, int atDepth, int w, int h, int tagValue, 
 {
 }
 
+Rectangle::Rectangle(const GraphicOptions& o)
+    : Rectangle(o.x, o.y, o.depth, o.width, o.height, o.tag, o.visible, o.colour, o.frameWidth, o.tag2, o.rotation,
+                o.hitMode, o.colourKey)
+{
+}
+
 Kestrum::Object* Rectangle::clone() const
 {
     auto* copy = new Rectangle();

@@ -14,6 +14,7 @@ public:
     Rectangle(int x = 0, int y = 0, int depth = 0, int width = 0, int height = 0, int tag = 0, bool visible = true,
               std::uint32_t colour = 0xFF000000u, int frameWidth = 0, int tag2 = 0, int rotation = 0,
               int hitMode = -1, std::uint32_t colourKey = 0xFFFF00FFu);
+    explicit Rectangle(const GraphicOptions& options);
 
     const char* className() const override { return "Rectangle"; }
     Kestrum::Object* clone() const override;

@@ -31,6 +31,12 @@ Text::Text(int atX, int atY, int atDepth, int w, int h, int tagValue, bool shown
 {
 }
 
+Text::Text(const GraphicOptions& o)
+    : Text(o.x, o.y, o.depth, o.width, o.height, o.tag, o.visible, o.colour, o.frameWidth, o.tag2, o.rotation,
+           o.hitMode, o.colourKey)
+{
+}
+
 Kestrum::Object* Text::clone() const
 {
     auto* copy = new Text();

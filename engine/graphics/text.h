@@ -21,6 +21,7 @@ public:
     Text(int x = 0, int y = 0, int depth = 0, int width = 0, int height = 0, int tag = 0, bool visible = true,
          std::uint32_t colour = 0xFF000000u, int frameWidth = 0, int tag2 = 0, int rotation = 0, int hitMode = -1,
          std::uint32_t colourKey = 0xFFFF00FFu);
+    explicit Text(const GraphicOptions& options);
 
     const char* className() const override { return "Text"; }
     Kestrum::Object* clone() const override;

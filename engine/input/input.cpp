@@ -1,6 +1,8 @@
 #include "engine/input/input.h"
 
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
+#include "engine/input/input_events.h"
 
 #include <platform/services.h>
 
@@ -24,6 +26,16 @@ Keyboard::~Keyboard() { deactivateWithCursor(); }
 Kestrum::Node& Keyboard::managerList() { return keyboardServices(); }
 
 Kestrum::Node& Mouse::managerList() { return mouseServices(); }
+
+void resetInput()
+{
+    keyCode = 0;
+    keyDown = keyUp = keyChar = keyShift = keyCtrl = 0;
+    mouseX = mouseY = 0;
+    mouseDown = mouseUp = mouseMoved = mouseLeftHeld = mouseRight = mouseShift = mouseCtrl = 0;
+    deactivateAll(keyboardServices());
+    deactivateAll(mouseServices());
+}
 
 bool isKeyDown(int virtualKey) { return plat::events().keyHeld(virtualKey); }
 

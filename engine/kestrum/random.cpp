@@ -24,6 +24,10 @@ int gameRand()
 
 void gameSrand(std::uint32_t seed) { randomState = seed; }
 
+int randInt(int a, int b) { return a + gameRand() % (b - a + 1); }
+
+float randFloat(float a, float b) { return a + static_cast<float>(gameRand()) * (1.0f / 32768.0f) * (b - a); }
+
 namespace Kestrum {
 
 bool randomSeeded = false;

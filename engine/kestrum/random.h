@@ -5,6 +5,10 @@
 // Everything random in the engine and the game draws from it.
 int gameRand();
 void gameSrand(std::uint32_t seed);
+// a + gameRand() % (b - a + 1).
+int randInt(int a, int b);
+// a + gameRand() / 32768 × (b - a): [a, b) for a < b.
+float randFloat(float a, float b);
 
 namespace Kestrum {
 

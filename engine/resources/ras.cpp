@@ -1,6 +1,7 @@
 #include "engine/resources/ras.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 #include "engine/files/file.h"
 #include "engine/resources/ras_load.h"
@@ -15,7 +16,8 @@ namespace Ombrel {
 
 Ras* currentRas = nullptr;
 Ras* rootRas = nullptr;
-std::int64_t memoryBudget = 20000000;
+constexpr std::int64_t defaultMemoryBudget = 20000000;
+std::int64_t memoryBudget = defaultMemoryBudget;
 
 // The loader devices: only the data device is given archives; the two others
 // have no folder and stay idle.
@@ -575,6 +577,18 @@ void Ras::Device::waitIdle()
 }
 
 Ras::Manager::~Manager() = default;
+
+namespace {
+
+void resetArchives()
+{
+    rasManager().stop();
+    memoryBudget = defaultMemoryBudget;
+}
+
+StateReset archiveReset(resetArchives);
+
+} // namespace
 
 void Ras::Manager::start()
 {

@@ -1,6 +1,7 @@
 #include "engine/sound/sound.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/reset.h"
 #include "engine/core/stage.h"
 
 #include <platform/services.h>
@@ -332,6 +333,18 @@ Sound::Manager::Manager() : Service::Manager("Sound", 0) {}
 
 // Called by the engine's singletons at the manager's place among them.
 void buildSoundManager() { static Sound::Manager manager; }
+
+namespace {
+
+void resetSounds()
+{
+    deactivateAll(soundList());
+    Sound::Manager::device = nullptr;
+}
+
+StateReset soundReset(resetSounds);
+
+} // namespace
 
 void Sound::Manager::start()
 {

@@ -206,15 +206,7 @@ protected:
     // Queues a click at a stage position; it arrives in the next frame.
     void click(int x, int y)
     {
-        plat::Event e;
-        e.x = x + 320;
-        e.y = y + 240;
-        e.kind = plat::EventKind::MouseMove;
-        backend.queue(e);
-        e.kind = plat::EventKind::LeftDown;
-        backend.queue(e);
-        e.kind = plat::EventKind::LeftUp;
-        backend.queue(e);
+        ZibTest::queueClick(backend, x + 320, y + 240);
     }
 
     // Runs from the scene start; after every frame the look is recorded and

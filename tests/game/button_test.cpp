@@ -5,6 +5,7 @@
 #include "game/base_scene.h"
 #include "game/button.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/renew.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -120,6 +121,7 @@ protected:
     // Writes the buttons' archive and the hint, then runs the script; frames holds every frame.
     void runScript(const std::string& script, int runLimit)
     {
+        ZibTest::renew(buttonScene);
         Assets::WadWriter wad;
         for (const char* name : {"bu_normal", "bu_hover", "bu_down"}) {
             wad.add(GameTest::picture(name, 40, 20, 0xFF0000FFu, plainX, 0, 10));

@@ -8,7 +8,7 @@
 #include "game/game_state.h"
 #include "game/intro_scenes.h"
 #include "game/qt_movie.h"
-#include "tests/engine/graphics/golden.h"
+#include "tests/support/golden.h"
 #include "tests/game/movie_scene_fixture.h"
 
 #include <algorithm>

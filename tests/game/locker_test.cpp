@@ -106,14 +106,7 @@ struct Line {
     int at = 0;
 };
 
-Assets::Bytes wadOf(const std::vector<Assets::Bytes>& records)
-{
-    Assets::WadWriter wad;
-    for (const Assets::Bytes& record : records) {
-        wad.add(record);
-    }
-    return wad.bytes();
-}
+using GameTest::wadOf;
 
 // prefix followed by n in at least digits digits.
 std::string numbered(const std::string& prefix, int n, std::size_t digits)

@@ -3,8 +3,9 @@
 // the frame time, and "EXIT" ending the program.
 #include "engine/core/stage.h"
 #include "game/main_scene.h"
-#include "tests/engine/graphics/golden.h"
+#include "tests/support/golden.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/renew.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +35,7 @@ protected:
     // runs after the first frame (the scene has measured its texts by then).
     int runMain(const std::string& script, int runLimit, std::function<void()> firstFrame = {})
     {
+        ZibTest::renew(mainScene);
         GameTest::RecordingStage stage("Main", 640, 480);
         stage.afterFrame = [&] {
             frames.push_back({Ombrel::frameTime() - static_cast<int>(backend.clockBase), Ombrel::frameTime(),

@@ -147,21 +147,7 @@ protected:
         };
         presentsBefore = backend.display.counts().presents;
 
-        plat::headless::Script script;
-        std::string error;
-        EXPECT_TRUE(plat::headless::parseScript(scriptText, script, error)) << error;
-        for (plat::headless::TimedEvent& e : script.events) {
-            e.at += static_cast<plat::Millis>(runStart);
-        }
-        backend.load(script);
-        backend.runLimit = static_cast<plat::Millis>(runStart + runLimit);
-        backend.display.modeList = {{stage.width, stage.height, 32}};
-        const int status = WinMain(nullptr, nullptr, "", 1);
-        Kestrum::noFree = false;
-        Ombrel::shuttingDown = 0;
-        Ombrel::quitRequested = 0;
-        EXPECT_TRUE(backend.boxes.empty()) << backend.boxes.front().text;
-        return status;
+        return ZibTest::runScripted(backend, stage, scriptText, runLimit, runStart);
     }
 
     // An engine time as milliseconds from the start of the last run.

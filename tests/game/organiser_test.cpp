@@ -6,6 +6,7 @@
 #include "game/organiser.h"
 #include "game/player_profile.h"
 #include "tests/game/game_assets.h"
+#include "tests/support/temp_folder.h"
 
 #include <platform/headless/backend.h>
 #include <platform/user_folders.h>
@@ -45,19 +46,14 @@ class KeyCardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zib-keycards-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
+        root = tempFolder.path();
         for (const char* folder : {"a/install", "a/Desktop", "b/install", "b/Desktop"}) {
             fs::create_directories(root / folder);
         }
         previousFolder = fs::current_path();
         play("a");
     }
-    void TearDown() override
-    {
-        fs::current_path(previousFolder);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(previousFolder); }
 
     // Makes the machine's installation the working folder and its Desktop the user's.
     void play(const std::string& machine)
@@ -70,6 +66,7 @@ protected:
     fs::path kept(const std::string& machine) const { return root / machine / "install" / "keycards"; }
 
     plat::headless::Backend backend;
+    ZibTest::TempFolder tempFolder{"keycards"};     // goes with the fixture
     fs::path root;
     fs::path previousFolder;
 };
@@ -243,8 +240,8 @@ TEST_F(KeyCardTest, OnlyActivityNamesMakePathsAndAnUnknownDesktopTouchesNothing)
 TEST(MoveFile, NeverReplacesAndMovesOnlyRegularFiles)
 {
     plat::headless::Backend backend;
-    std::string pattern = (fs::temp_directory_path() / "zib-move-XXXXXX").string();
-    const fs::path root = ::mkdtemp(pattern.data());
+    const ZibTest::TempFolder folder("move");
+    const fs::path& root = folder.path();
     writeFile(root / "a", "one");
     writeFile(root / "b", "two");
     plat::FileSystem& files = plat::files();
@@ -274,7 +271,6 @@ TEST(MoveFile, NeverReplacesAndMovesOnlyRegularFiles)
         EXPECT_EQ(readFile(other / "c"), "one");
         fs::remove_all(other);
     }
-    fs::remove_all(root);
 }
 
 TEST(XdgDesktop, FollowsTheUserDirsRules)

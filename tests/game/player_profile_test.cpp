@@ -4,6 +4,8 @@
 #include "game/activity_tables.h"
 #include "game/game_state.h"
 #include "game/player_profile.h"
+#include "tests/support/records.h"
+#include "tests/support/temp_tree.h"
 
 #include <platform/headless/backend.h>
 
@@ -22,31 +24,9 @@ namespace {
 
 using Ombrel::LoadStatus;
 
-struct CardRow {
-    const char* name;
-    int maxLevel;
-    int currentLevel;
-    int given;
-};
-
-// The topic of a player holding these cards, then the lines of tail.
-std::string topicText(const char* player, const std::vector<CardRow>& cards, const std::string& tail = "")
-{
-    std::string text = std::string("[") + player + "]\r\nCards\r\n";
-    for (const CardRow& card : cards) {
-        text += std::string("\t") + card.name + "\r\n";
-        text += "\t\tMaxLevel=" + std::to_string(card.maxLevel) + "\r\n";
-        text += "\t\tCurrentLevel=" + std::to_string(card.currentLevel) + "\r\n";
-        text += "\t\tKeyCardsGiven=" + std::to_string(card.given) + "\r\n";
-    }
-    return text + tail + "\r\n";
-}
-
-// The file text of that player signed in with that topic.
-std::string recordText(const char* player, const std::vector<CardRow>& cards, const std::string& tail = "")
-{
-    return std::string("[CurrentGrumkin]\r\nname=") + player + "\r\n\r\n" + topicText(player, cards, tail);
-}
+using ZibTest::CardRow;
+using ZibTest::playerTopic;
+using ZibTest::recordsText;
 
 // The first n activities as fresh cards.
 std::vector<CardRow> freshCards(int n)
@@ -69,54 +49,22 @@ std::vector<std::string> names(const std::vector<Kestrum::String>& list)
 
 // A fresh folder with install/ (the working folder) and disc/, the game disc in
 // drive E: whose data folder is setup/game. The random sequence starts from seed 1.
-class PlayerProfileTest : public ::testing::Test {
+class PlayerProfileTest : public TempTree {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-profile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        install = root / "install";
-        disc = root / "disc";
-        std::filesystem::create_directories(install);
-        std::filesystem::create_directories(disc / "setup" / "game");
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(install);
-        backend.driveScans.push_back({plat::Drive{'E', "Dureduvu Ro", disc.string() + "/"}});
-        ASSERT_EQ(Ombrel::findGameDisc("Dureduvu Ro"), 'E');
-        Ombrel::fileDiscRoot = "E:\\setup\\game\\";
-        Ombrel::forgetPathCache();
+        TempTree::SetUp();
         Kestrum::randomSeeded = true;
         gameSrand(1);
         keyCardAwarded = 0;
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
-        Ombrel::fileDiscRoot.clear();
-        Ombrel::forgetPathCache();
     }
 
     std::filesystem::path records() const { return install / "grumkins.dat"; }
 
     static void put(const std::filesystem::path& file, const std::string& bytes)
     {
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << bytes;
+        TempTree::put(file, bytes);
         Ombrel::forgetPathCache();
-    }
-
-    static std::string contents(const std::filesystem::path& file)
-    {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(file, error);
-        std::string bytes(error ? 0 : size, '\0');
-        std::ifstream in(file, std::ios::binary);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return bytes;
     }
 
     std::string text() const { return contents(records()); }
@@ -136,11 +84,6 @@ protected:
         return levels;
     }
 
-    plat::headless::Backend backend;
-    std::filesystem::path root;
-    std::filesystem::path install;
-    std::filesystem::path disc;
-    std::filesystem::path previousFolder;
 };
 
 TEST_F(PlayerProfileTest, AFirstSignInWritesAFreshRecordThatReadsBack)
@@ -205,7 +148,7 @@ TEST_F(PlayerProfileTest, KeyCardsComeAtTheLevelsTheTableGivesForTheCardsHeld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.held) + " cards held");
-        put(records(), recordText("Gaddle", freshCards(c.held)));
+        put(records(), recordsText("Gaddle", freshCards(c.held)));
         PlayerProfile profile;
         EXPECT_EQ(cardLevels(profile, "MailRoom"), c.levels);
         EXPECT_EQ(static_cast<int>(profile.cardList().size()), c.held + static_cast<int>(c.levels.size()));
@@ -218,7 +161,7 @@ TEST_F(PlayerProfileTest, KeyCardsComeAtTheLevelsTheTableGivesForTheCardsHeld)
 TEST_F(PlayerProfileTest, ACardFromALevelOfAnotherActivityCountsTheCardsThenHeld)
 {
     // Two cards, the lunch room's first card due at 4; the mail room has given both.
-    put(records(), recordText("Tupp", {{"MailRoom", 21, 3, 2}, {"LunchRoom", 3, 3, 0}}));
+    put(records(), recordsText("Tupp", {{"MailRoom", 21, 3, 2}, {"LunchRoom", 3, 3, 0}}));
     PlayerProfile profile;
     profile.incMaxLevel("MailRoom");
     EXPECT_EQ(profile.cardList().size(), 2u) << "the mail room has no third card";
@@ -233,7 +176,7 @@ TEST_F(PlayerProfileTest, TheSecondCardIsNeverTheDispatch)
 {
     std::set<std::string> seen;
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        put(records(), recordText("Drubb", freshCards(1)));
+        put(records(), recordsText("Drubb", freshCards(1)));
         gameSrand(seed);    // seed 1 draws the dispatch first
         PlayerProfile profile;
         profile.incMaxLevel("MailRoom");
@@ -266,7 +209,7 @@ TEST_F(PlayerProfileTest, TheCardChosenIsOneNotHeld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put(records(), recordText("Ossira", c.cards));
+        put(records(), recordsText("Ossira", c.cards));
         PlayerProfile profile;
         Kestrum::Node* cards = profile.database->topic("Ossira")->find("Cards");
         for (int draw = 0; draw < 20; ++draw) {
@@ -298,7 +241,7 @@ TEST_F(PlayerProfileTest, TheThirdCardStartsThePimGameClockWhicheverWayItCame)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put(records(), recordText("Quiba", {{"MailRoom", 3, 3, 1}, {"DayCare", 1, 1, 0}}, "TimePlaying=1234\r\n"));
+        put(records(), recordsText("Quiba", {{"MailRoom", 3, 3, 1}, {"DayCare", 1, 1, 0}}, "TimePlaying=1234\r\n"));
         PlayerProfile profile;
         c.add(profile);
         EXPECT_EQ(profile.cardList().size(), c.cards);
@@ -306,7 +249,7 @@ TEST_F(PlayerProfileTest, TheThirdCardStartsThePimGameClockWhicheverWayItCame)
         EXPECT_EQ(PlayerProfile().timePlaying(), c.timePlaying) << "saved";
     }
     // A held key-card file with three cards held sets the clock all the same.
-    put(records(), recordText("Quiba", freshCards(3), "TimePlaying=5\r\n"));
+    put(records(), recordsText("Quiba", freshCards(3), "TimePlaying=5\r\n"));
     PlayerProfile profile;
     EXPECT_FALSE(profile.addKeyCard("DayCare"));
     EXPECT_EQ(profile.timePlaying(), 3600000);
@@ -314,7 +257,7 @@ TEST_F(PlayerProfileTest, TheThirdCardStartsThePimGameClockWhicheverWayItCame)
 
 TEST_F(PlayerProfileTest, TheTenthCardIsGoldAndNoEleventhIsGiven)
 {
-    put(records(), recordText("Tupp", freshCards(9), "TimePlaying=777\r\n"));
+    put(records(), recordsText("Tupp", freshCards(9), "TimePlaying=777\r\n"));
     PlayerProfile profile;
     profile.giveNextKeyCard();
     EXPECT_EQ(profile.goldCardEarned, 1);
@@ -365,7 +308,7 @@ TEST_F(PlayerProfileTest, AwardsFallDueByTheLevelsOfAllTenCards)
         if (c.lowCard != 0) {
             cards.back().maxLevel = c.lowCard;
         }
-        put(records(), recordText("Drubb", cards, c.given));
+        put(records(), recordsText("Drubb", cards, c.given));
         PlayerProfile profile;
         EXPECT_STREQ(profile.awardDue(), c.result);
         std::string flags;
@@ -387,10 +330,10 @@ TEST_F(PlayerProfileTest, TheYearAwardIsWrittenAsFlagsWithoutValues)
     for (CardRow& card : cards) {
         card.maxLevel = 30;
     }
-    put(records(), recordText("Gaddle", cards, "TimePlaying=5\r\n"));
+    put(records(), recordsText("Gaddle", cards, "TimePlaying=5\r\n"));
     PlayerProfile profile;
     EXPECT_STREQ(profile.awardDue(), "year");
-    EXPECT_EQ(text(), recordText("Gaddle", cards,
+    EXPECT_EQ(text(), recordsText("Gaddle", cards,
                                  "TimePlaying=5\r\nGaveEmployeeOfDayAward\r\nGaveEmployeeOfMonthAward\r\n"
                                  "GaveEmployeeOfYearAward\r\n"));
     PlayerProfile nobody;
@@ -400,7 +343,7 @@ TEST_F(PlayerProfileTest, TheYearAwardIsWrittenAsFlagsWithoutValues)
 
 TEST_F(PlayerProfileTest, GrantAllCardsClearsTheAwardsAndOpensEveryLevel)
 {
-    put(records(), recordText("Ossira", {{"MailRoom", 5, 4, 1}, {"LunchRoom", 2, 2, 0}},
+    put(records(), recordsText("Ossira", {{"MailRoom", 5, 4, 1}, {"LunchRoom", 2, 2, 0}},
                               "GaveEmployeeOfDayAward\r\nTimePlaying=1000\r\n"));
     PlayerProfile profile;
     profile.grantAllCards();
@@ -440,7 +383,7 @@ TEST_F(PlayerProfileTest, SelectingTwiceKeepsOneRecordAndSigningOutForgetsThePla
 
 TEST_F(PlayerProfileTest, CreatePlayerStartsARecordAfreshAtTheEnd)
 {
-    put(records(), recordText("Wobbleton", {{"MailRoom", 9, 9, 1}, {"DayCare", 3, 3, 0}}) +
+    put(records(), recordsText("Wobbleton", {{"MailRoom", 9, 9, 1}, {"DayCare", 3, 3, 0}}) +
                        "[Drubb]\r\nCards\r\n\tMailRoom\r\n\t\tMaxLevel=4\r\nTimePlaying=8\r\n\r\n");
     PlayerProfile profile;
     profile.createPlayer("Wobbleton");
@@ -508,7 +451,7 @@ TEST_F(PlayerProfileTest, WithoutAPlayerOrCardsNothingChangesAndNothingIsSaved)
 
 TEST_F(PlayerProfileTest, LevelsOfACardNotHeldAreOneAndStayUnwritten)
 {
-    put(records(), recordText("Gaddle", freshCards(1)));
+    put(records(), recordsText("Gaddle", freshCards(1)));
     PlayerProfile profile;
     const std::string before = text();
     profile.setMaxLevel("Dispatch", 12);
@@ -523,7 +466,7 @@ TEST_F(PlayerProfileTest, LevelsOfACardNotHeldAreOneAndStayUnwritten)
 
 TEST_F(PlayerProfileTest, AddingAHeldKeyCardAddsNothingButSaves)
 {
-    put(records(), recordText("Quiba", freshCards(2)));
+    put(records(), recordsText("Quiba", freshCards(2)));
     PlayerProfile profile;
     const std::string before = text();
     std::filesystem::remove(records());
@@ -569,7 +512,7 @@ TEST_F(PlayerProfileTest, LevelsAndTimesFromTheFileAreHeldInRange)
 
 TEST_F(PlayerProfileTest, TheTopLevelStaysAndGivesNoCard)
 {
-    put(records(), recordText("Drubb", {{"MailRoom", 30, 30, 1}, {"DayCare", 29, 3, 0}}));
+    put(records(), recordsText("Drubb", {{"MailRoom", 30, 30, 1}, {"DayCare", 29, 3, 0}}));
     PlayerProfile profile;
     profile.incMaxLevel("MailRoom");
     profile.incCurrentLevel("MailRoom");
@@ -596,7 +539,7 @@ TEST_F(PlayerProfileTest, TheTopLevelIsSavedAsItIs)
 
 TEST_F(PlayerProfileTest, PlayTimeAddsUpAndStopsAtTheLargestInt)
 {
-    put(records(), recordText("Ossira", freshCards(1)));
+    put(records(), recordsText("Ossira", freshCards(1)));
     PlayerProfile profile;
     profile.addTimePlaying(1500);
     profile.addTimePlaying(2500);
@@ -609,7 +552,7 @@ TEST_F(PlayerProfileTest, PlayTimeAddsUpAndStopsAtTheLargestInt)
 
 TEST_F(PlayerProfileTest, ACurrentNameWithABackslashReachesNoOtherRecord)
 {
-    const std::string file = "[CurrentGrumkin]\r\nname=Wobbleton\\Cards\r\n\r\n" + topicText("Wobbleton", freshCards(1));
+    const std::string file = "[CurrentGrumkin]\r\nname=Wobbleton\\Cards\r\n\r\n" + playerTopic("Wobbleton", freshCards(1));
     put(records(), file);
     PlayerProfile profile;
     EXPECT_STREQ(profile.currentName().chars(), "Wobbleton\\Cards");
@@ -621,14 +564,14 @@ TEST_F(PlayerProfileTest, ACurrentNameWithABackslashReachesNoOtherRecord)
 
 TEST_F(PlayerProfileTest, RecordsOnlyOnTheDiscLoadFromThereAndAreSavedHere)
 {
-    const std::string onDisc = recordText("Gaddle", freshCards(2));
+    const std::string onDisc = recordsText("Gaddle", freshCards(2));
     put(disc / "setup" / "game" / "grumkins.dat", onDisc);
     PlayerProfile profile;
     EXPECT_TRUE(profile.loadResult().ok());
     EXPECT_EQ(profile.cardList().size(), 2u);
     profile.setMaxLevel("DayCare", 3);
     EXPECT_EQ(contents(disc / "setup" / "game" / "grumkins.dat"), onDisc);
-    EXPECT_EQ(text(), recordText("Gaddle", {{"MailRoom", 1, 1, 0}, {"DayCare", 3, 1, 0}}));
+    EXPECT_EQ(text(), recordsText("Gaddle", {{"MailRoom", 1, 1, 0}, {"DayCare", 3, 1, 0}}));
 }
 
 TEST_F(PlayerProfileTest, ADamagedFileIsKeptAsideBeforeItIsReplaced)
@@ -666,7 +609,7 @@ TEST_F(PlayerProfileTest, ADamagedFileIsKeptAsideBeforeItIsReplaced)
 
         profile.selectPlayer("Tupp");
         EXPECT_TRUE(profile.recordsSaved());
-        EXPECT_EQ(text(), recordText("Tupp", freshCards(1)));
+        EXPECT_EQ(text(), recordsText("Tupp", freshCards(1)));
         EXPECT_EQ(contents(install / "grumkins2.bad"), c.bytes) << "one copy only";
         EXPECT_FALSE(std::filesystem::exists(install / "grumkins3.bad"));
     }
@@ -812,13 +755,13 @@ TEST_F(PlayerProfileTest, ADamagedFileThatCannotBeCopiedYetWaitsForTheCopy)
     profile.addTimePlaying(300);
     EXPECT_TRUE(profile.recordsSaved());
     EXPECT_EQ(contents(install / "grumkins1.bad"), damaged);
-    EXPECT_EQ(text(), recordText("Quiba", freshCards(1), "TimePlaying=1000\r\n"));
+    EXPECT_EQ(text(), recordsText("Quiba", freshCards(1), "TimePlaying=1000\r\n"));
 }
 
 TEST_F(PlayerProfileTest, AnInterruptedSaveLosesNothing)
 {
-    const std::string before = recordText("Gaddle", freshCards(1));
-    const std::string after = recordText("Gaddle", {{"MailRoom", 1, 3, 0}});
+    const std::string before = recordsText("Gaddle", freshCards(1));
+    const std::string after = recordsText("Gaddle", {{"MailRoom", 1, 3, 0}});
     struct Case {
         const char* name;
         std::int64_t budget;
@@ -862,17 +805,17 @@ TEST_F(PlayerProfileTest, AChangeNotSavedSurvivesWhenThereWasNoFileYet)
     EXPECT_EQ(profile.cardList().size(), 1u);
     backend.fileFaults = {};
     profile.addTimePlaying(5);
-    EXPECT_EQ(text(), recordText("Drubb", freshCards(1), "TimePlaying=10\r\n"));
+    EXPECT_EQ(text(), recordsText("Drubb", freshCards(1), "TimePlaying=10\r\n"));
 }
 
 TEST_F(PlayerProfileTest, SigningOutAfterTheFileWentKeepsTheRecords)
 {
-    put(records(), recordText("Tupp", freshCards(2)));
+    put(records(), recordsText("Tupp", freshCards(2)));
     PlayerProfile profile;
     std::filesystem::remove(records());
     Ombrel::forgetPathCache();
     profile.signOut();
-    EXPECT_EQ(text(), "[CurrentGrumkin]\r\n\r\n" + topicText("Tupp", freshCards(2)));
+    EXPECT_EQ(text(), "[CurrentGrumkin]\r\n\r\n" + playerTopic("Tupp", freshCards(2)));
 }
 
 TEST_F(PlayerProfileTest, TheGameSharesOneProfile)

@@ -12,6 +12,9 @@
 #include "game/my_stage.h"
 #include "game/qt_movie.h"
 #include "tests/engine/files/temp_tree.h"
+#include "tests/support/golden.h"
+#include "tests/support/renew.h"
+#include "tests/support/temp_folder.h"
 
 #include <platform/headless/png.h>
 #include <platform/movie_writer.h>
@@ -350,19 +353,18 @@ class MovieRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-qtmovie-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = tempFolder.path();
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(root);
         Ombrel::forgetPathCache();
         backend.audio.capture = true;
+        // The game's stage as the program starts: never active yet.
+        ZibTest::renew(theGameStage);
     }
 
     void TearDown() override
     {
         std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
     }
 
     int run(const std::string& scriptText)
@@ -381,6 +383,7 @@ protected:
     }
 
     plat::headless::Backend backend;
+    ZibTest::TempFolder tempFolder{"qtmovie"};    // goes with the fixture
     std::filesystem::path root;
     std::filesystem::path previousFolder;
 };
@@ -413,27 +416,6 @@ TestMovie sunsetMovie()
     }
     m.samples = plat::movie::tone(44100, 1, 441, 500);
     return m;
-}
-
-// Compares a picture with golden/NAME.png, which ZIB_UPDATE_GOLDENS=1 rewrites.
-void expectPictureMatchesGolden(const plat::headless::Picture& actual, const std::string& name)
-{
-    std::string error;
-    const std::string golden = std::string(ZIB_GOLDEN_DIR) + "/" + name + ".png";
-    const char* update = std::getenv("ZIB_UPDATE_GOLDENS");
-    if (update != nullptr && std::string_view(update) == "1") {
-        ASSERT_TRUE(plat::headless::writePng(golden, actual, error)) << error;
-        return;
-    }
-    plat::headless::Picture expected;
-    ASSERT_TRUE(plat::headless::readPng(golden, expected, error)) << error << " (ZIB_UPDATE_GOLDENS=1 writes it)";
-    ASSERT_EQ(expected.width, actual.width);
-    ASSERT_EQ(expected.height, actual.height);
-    int differing = 0;
-    for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
-        differing += ((expected.pixels[i] ^ actual.pixels[i]) & 0xFFFFFF) != 0 ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0) << name;
 }
 
 TEST_F(MovieRun, APlayingMovieIsShownOverTheStageAndHeard)

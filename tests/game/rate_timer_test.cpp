@@ -32,7 +32,7 @@ TEST_F(RateTimerTest, ARestartedTimerRunsFromZeroAtItsRate)
 
     RateTimer fast{1.4f, 0.0f};
     at(7000);
-    fast.offset = -Ombrel::nowSeconds() * fast.rate;
+    fast.zero();
     at(8000);
     EXPECT_NEAR(fast.value(), 1.4f, 1e-4f) << "a movement that ends when the reading reaches 1";
 }

@@ -9,8 +9,10 @@
 #include "game/activity_tables.h"
 #include "game/game_state.h"
 #include "game/sign_in.h"
-#include "tests/engine/graphics/golden.h"
+#include "tests/support/golden.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/records.h"
+#include "tests/support/renew.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -83,20 +85,14 @@ struct Line {
     int at = 0;
 };
 
-Assets::Bytes wadOf(const std::vector<Assets::Bytes>& records)
-{
-    Assets::WadWriter wad;
-    for (const Assets::Bytes& record : records) {
-        wad.add(record);
-    }
-    return wad.bytes();
-}
+using GameTest::wadOf;
 
 class SignInTest : public GameTest::SceneRun {
 protected:
     void SetUp() override
     {
         GameTest::SceneRun::SetUp();
+        ZibTest::renew(signIn);
         using GameTest::picture;
         std::vector<Assets::Bytes> records;
         records.push_back(picture("bg1b_000", 640, 480, 0xFF203048u, 0, 0, 1000));
@@ -235,11 +231,11 @@ protected:
 // The record text of a character holding these cards.
 std::string playerTopic(const char* player, const std::vector<const char*>& cards)
 {
-    std::string text = std::string("[") + player + "]\r\nCards\r\n";
+    std::vector<ZibTest::CardRow> rows;
     for (const char* card : cards) {
-        text += std::string("\t") + card + "\r\n\t\tMaxLevel=1\r\n\t\tCurrentLevel=1\r\n\t\tKeyCardsGiven=0\r\n";
+        rows.push_back({card, 1, 1, 0});
     }
-    return text + "\r\n";
+    return ZibTest::playerTopic(player, rows);
 }
 
 TEST_F(SignInTest, FirstSignInCarriesTheCardIntoTheReaderAndGoesToTheOrientation)

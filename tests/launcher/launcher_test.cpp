@@ -4,6 +4,7 @@
 #include "launcher/default_picture.h"
 #include "platform/headless/backend.h"
 #include "platform/keys.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,13 @@ class LauncherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zib-launcher-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = tempFolder.path();
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
     }
     void TearDown() override
     {
         std::filesystem::current_path(old_);
-        std::filesystem::remove_all(folder_);
     }
 
     void writePicture(const std::vector<std::uint8_t>& bytes)
@@ -83,6 +81,7 @@ protected:
     }
 
     Backend backend;
+    ZibTest::TempFolder tempFolder{"launcher"};    // goes with the fixture
     std::filesystem::path folder_;
     std::filesystem::path old_;
 };

@@ -1,4 +1,5 @@
 #include "platform/real/posix.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,7 @@ class XdgLinksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zib-links-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = tempFolder.path();
         out_ = folder_ / "args.txt";
         const std::filesystem::path script = folder_ / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \""
@@ -47,7 +46,6 @@ protected:
     void TearDown() override
     {
         ::setenv("PATH", oldPath_.c_str(), 1);
-        std::filesystem::remove_all(folder_);
     }
     // What the stand-in was given, once it has run; "" when it did not run in 5 s.
     std::string received(std::chrono::milliseconds wait = std::chrono::milliseconds(5000))
@@ -65,6 +63,7 @@ protected:
         return {};
     }
 
+    ZibTest::TempFolder tempFolder{"links"};    // goes with the fixture
     std::filesystem::path folder_;
     std::filesystem::path out_;
     std::string oldPath_;

@@ -1,6 +1,7 @@
 #include "platform/real/posix.h"
 
 #include "scoped_env.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -166,12 +167,9 @@ class MountedDrivesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zib-drives-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = tempFolder.path();
         std::filesystem::create_directory(folder_ / "by-label");
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     void write(const std::string& name, const std::vector<unsigned char>& bytes) const
     {
@@ -181,6 +179,7 @@ protected:
     void writeMountInfo(const std::string& text) const { std::ofstream(folder_ / "mountinfo") << text; }
     MountedDrives drives() const { return MountedDrives((folder_ / "mountinfo").string(), (folder_ / "by-label").string()); }
 
+    ZibTest::TempFolder tempFolder{"drives"};    // goes with the fixture
     std::filesystem::path folder_;
 };
 

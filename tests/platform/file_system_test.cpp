@@ -1,3 +1,5 @@
+#include "tests/support/temp_folder.h"
+
 #include <platform/file_system.h>
 #include <platform/headless/backend.h>
 
@@ -24,11 +26,8 @@ class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zib-posix-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = tempFolder.path();
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     std::string at(const std::string& name) const { return (folder / name).string(); }
 
@@ -59,6 +58,7 @@ protected:
 
     plat::headless::Backend backend;
     plat::FileSystem& files = plat::files();
+    ZibTest::TempFolder tempFolder{"posix-files"};    // goes with the fixture
     fs::path folder;
 };
 

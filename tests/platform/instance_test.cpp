@@ -1,6 +1,7 @@
 #include "platform/real/posix.h"
 
 #include "scoped_env.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,19 +58,14 @@ class LockFileInstanceTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zib-instance-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = tempFolder_.path().string();
         runtime_.emplace("XDG_RUNTIME_DIR", folder_.c_str());
     }
-    void TearDown() override
-    {
-        runtime_.reset();
-        std::filesystem::remove_all(folder_);
-    }
-    // Names differ per process, so that runs side by side do not meet.
+    void TearDown() override { runtime_.reset(); }
+    // Names differ per process, since the sockets are shared by all processes of a user.
     std::string name(const char* base) const { return std::string(base) + "-" + std::to_string(getpid()); }
 
+    ZibTest::TempFolder tempFolder_{"instance"};     // goes with the fixture
     std::string folder_;
     std::optional<ScopedEnv> runtime_;
     StderrDebug debug_;

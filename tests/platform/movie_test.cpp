@@ -1,6 +1,8 @@
 // The movie player on the headless backend: movies made by the test-movie writer
 // are played on the virtual clock, their frames taken from the display's presents
 // and their sound from the captured output.
+#include "tests/support/temp_folder.h"
+
 #include <platform/headless/backend.h>
 #include <platform/movie.h>
 #include <platform/movie_writer.h>
@@ -45,15 +47,12 @@ class MovieTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-movie-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = tempFolder.path();
         backend.audio.capture = true;
         ASSERT_EQ(backend.audio.open(), AudioOpen::Ok);
         openDisplay(32);
     }
 
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     // The display in the mode of that depth at 640 × 480, the player bound to its primary.
     void openDisplay(int depth)
@@ -104,6 +103,7 @@ protected:
     std::uint32_t shown(int x = 320, int y = 240) const { return backend.display.lastFrame().colour(x, y); }
 
     Backend backend;
+    ZibTest::TempFolder tempFolder{"movie"};    // goes with the fixture
     std::filesystem::path folder;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/resources/palette.h"
 #include "tools/packer/packer.h"
 #include "tools/packer/png_input.h"
+#include "tests/support/temp_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -24,11 +25,8 @@ class Packer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-pack-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = tempFolder.path();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string at(const std::string& name) const { return (folder / name).string(); }
 
@@ -47,6 +45,7 @@ protected:
     }
 
     plat::headless::Backend backend;
+    ZibTest::TempFolder tempFolder{"pack"};    // goes with the fixture
     std::filesystem::path folder;
     std::ostringstream out;
     std::ostringstream err;

@@ -2,6 +2,7 @@
 #include "platform/headless/backend.h"
 #include "platform/registry.h"
 #include "platform/user_folders.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -95,14 +96,12 @@ class RegistryFile : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zib-registry-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = tempFolder.path();
         path = root / "config" / "zib" / "registry";
     }
-    void TearDown() override { fs::remove_all(root); }
-    plat::headless::Backend backend;
+        plat::headless::Backend backend;
     std::unique_ptr<plat::FileSystem> files = plat::makePosixFileSystem();
+    ZibTest::TempFolder tempFolder{"registry"};    // goes with the fixture
     fs::path root;
     fs::path path;
 };

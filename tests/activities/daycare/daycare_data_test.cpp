@@ -3,6 +3,7 @@
 #include "engine/core/stage.h"
 #include "engine/files/database.h"
 #include "engine/files/file.h"
+#include "tests/support/data_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -32,36 +33,14 @@ std::string level(const char* name, const std::string& babies, const char* toys 
            "\r\nToyshelf=" + toys + "\r\n" + more + "Babies\r\n" + babies + "\r\n";
 }
 
-class DayCareDataTest : public ::testing::Test {
+class DayCareDataTest : public ZibTest::DataFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-daycare-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        Ombrel::fileDiscRoot.clear();
-        Ombrel::forgetPathCache();
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
-        Ombrel::forgetPathCache();
-    }
-
     Kestrum::Node* topic(const std::string& text, const char* name)
     {
         Ombrel::Database* db = Ombrel::Database::open("DayCareData", "dat");
         db->parse(text.c_str());
         return db->topic(nullptr)->find(name);
     }
-
-    plat::headless::Backend backend;
-    std::filesystem::path root;
-    std::filesystem::path previousFolder;
 };
 
 TEST_F(DayCareDataTest, LevelGivesGoalTimesShelfAndBabiesInDataOrder)

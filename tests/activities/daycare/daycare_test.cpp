@@ -248,14 +248,14 @@ TEST_F(DayCareRun, ADirtyDiaperLeftTooLongMakesEveryBabyUnhappyAndLoses)
     int dirtyAt = -1;
     std::vector<std::string> moodsAtLoss;
     onFrame = [&] {
-        for (const Baby* b : dayCare.babies) {
+        for (const std::unique_ptr<Baby>& b : dayCare.babies) {
             if (dirtyAt < 0 && b->mood.compare("dirtydiaper") == 0) {
                 dirtyAt = static_cast<int>(backend.elapsed);
                 firstDirty = b->name.chars();
             }
         }
         if (moodsAtLoss.empty() && dayCare.stopped) {
-            for (const Baby* b : dayCare.babies) {
+            for (const std::unique_ptr<Baby>& b : dayCare.babies) {
                 moodsAtLoss.emplace_back(b->mood.chars());
             }
         }

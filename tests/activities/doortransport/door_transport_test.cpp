@@ -5,6 +5,7 @@
 
 #include "game/player_profile.h"
 #include "tests/game/activity_fixture.h"
+#include "tests/support/renew.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +52,7 @@ protected:
     void SetUp() override
     {
         ActivityRun::SetUp();
+        ZibTest::renew(doorTransport);
         Assets::WadWriter wad;
         wad.add(picture("bg4j_100", stageW, GameTest::stageH, 0xFF303050u, 0, 0, 1000));
         for (int m = 0; m < DoorTransport::monitorCount; ++m) {
@@ -118,15 +120,9 @@ protected:
     int runWithBox(const std::string& scriptText, int runLimit)
     {
         stage.startScene = "DoorTransport";
-        plat::headless::Script script;
-        std::string error;
-        EXPECT_TRUE(plat::headless::parseScript(scriptText, script, error)) << error;
-        backend.load(script);
-        backend.runLimit = runLimit;
-        backend.display.modeList = {{stage.width, stage.height, 32}};
         // A program stopped by an error stays shut down, as the real one does until
         // it exits: its services and layers are no longer unlinked.
-        return WinMain(nullptr, nullptr, "", 1);
+        return ZibTest::startScripted(backend, stage, scriptText, runLimit);
     }
 
     // The level the records hold for the door transport.
@@ -181,7 +177,7 @@ TEST_F(DoorTransportRun, DoorsSpeakTheirTwoVoicesInTurn)
         if (doorTransport.doors.empty()) {
             return;
         }
-        DoorTransportDoor* door = doorTransport.doors[0];
+        DoorTransportDoor* door = doorTransport.doors[0].get();
         for (Ombrel::Sound* voice : {&door->customerVoice, &door->countryVoice}) {
             if (voice->isPlaying() && (heard.empty() || heard.back() != voice->name())) {
                 heard.push_back(voice->name());
@@ -217,7 +213,7 @@ TEST_P(WrongFlag, IsShownByTheLights)
     onFrame = [&] {
         if (!sampled && backend.elapsed >= arrived + 1200 && !doorTransport.doors.empty()) {
             sampled = true;
-            DoorTransportDoor* door = doorTransport.doors[0];
+            DoorTransportDoor* door = doorTransport.doors[0].get();
             flagOnDoor = door->placedFlag != nullptr;
             cardShown = doorTransport.flags[1]->card.visible;
             lightA = door->lightA.visible;
@@ -288,7 +284,7 @@ TEST_F(DoorTransportRun, SevenNamesGiveTwoRows)
     int flagCount = 0;
     onFrame = [&] {
         if (start.empty() && !doorTransport.doors.empty()) {
-            for (DoorTransportDoor* door : doorTransport.doors) {
+            for (const std::unique_ptr<DoorTransportDoor>& door : doorTransport.doors) {
                 start.emplace_back(door->x(), door->picture.y);
                 pictures.push_back(door->picture.name());
             }
@@ -385,12 +381,12 @@ TEST_F(DoorTransportRun, PlacedFlagsMoveToTheSelectedDoor)
         for (Sample* s : {&moved, &reselected}) {
             if (!s->taken && static_cast<int>(backend.elapsed) >= s->at && doorTransport.doors.size() == 2) {
                 s->taken = true;
-                for (auto [door, number] : {std::pair{doorTransport.doors[0], &s->onFirst},
-                                            std::pair{doorTransport.doors[1], &s->onSecond}}) {
+                for (auto [door, number] : {std::pair{doorTransport.doors[0].get(), &s->onFirst},
+                                            std::pair{doorTransport.doors[1].get(), &s->onSecond}}) {
                     *number = door->placedFlag != nullptr ? door->placedFlag->number : 0;
                 }
                 s->selected = doorTransport.selectedDoor == nullptr ? -1
-                              : doorTransport.selectedDoor == doorTransport.doors[0] ? 0
+                              : doorTransport.selectedDoor == doorTransport.doors[0].get() ? 0
                                                                                     : 1;
                 s->countryNext = doorTransport.doors[1]->countryNext;
             }

@@ -3,6 +3,7 @@
 #include "engine/core/stage.h"
 #include "engine/files/database.h"
 #include "engine/files/file.h"
+#include "tests/support/data_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -72,26 +73,8 @@ const char* levelData =
     "\t31\r\n"
     "\t88\r\n";
 
-class LunchDataTest : public ::testing::Test {
+class LunchDataTest : public ZibTest::DataFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-lunch-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        Ombrel::fileDiscRoot.clear();
-        Ombrel::forgetPathCache();
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
-        Ombrel::forgetPathCache();
-    }
-
     Ombrel::Database& data(const char* text = levelData)
     {
         Ombrel::Database* db = Ombrel::Database::open("LunchRoomData", "dat");
@@ -113,10 +96,6 @@ protected:
         made->items = std::move(items);
         return made;
     }
-
-    plat::headless::Backend backend;
-    std::filesystem::path root;
-    std::filesystem::path previousFolder;
 };
 
 TEST_F(LunchDataTest, LevelTopicGivesTimesAndOrdersInDataOrder)

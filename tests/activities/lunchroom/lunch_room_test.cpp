@@ -174,17 +174,6 @@ protected:
         return run(stage, script, runLimit);
     }
 
-    std::vector<std::string> voicesPlayed() const
-    {
-        std::vector<std::string> names;
-        for (const std::string& piece : backend.debugOutput) {
-            if (piece.rfind("playVO ", 0) == 0) {
-                names.push_back(piece.substr(7));
-            }
-        }
-        return names;
-    }
-
     // Levels played: a new level waits for the first machine button again, so
     // each restart ends a stretch of running frames.
     int levelStarts() const

@@ -4,6 +4,7 @@
 #include "engine/files/database.h"
 #include "engine/files/file.h"
 #include "engine/kestrum/random.h"
+#include "tests/support/data_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -43,26 +44,8 @@ std::string levelEntry(const char* name, int speed, int hits, int misses, std::s
     return text;
 }
 
-class MailDataTest : public ::testing::Test {
+class MailDataTest : public ZibTest::DataFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-mail-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        Ombrel::fileDiscRoot.clear();
-        Ombrel::forgetPathCache();
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
-        Ombrel::forgetPathCache();
-    }
-
     void writeData(const std::string& text)
     {
         std::ofstream out(root / "mailroomdata.dat", std::ios::binary);
@@ -83,10 +66,6 @@ protected:
         }
         return "";
     }
-
-    plat::headless::Backend backend;
-    std::filesystem::path root;
-    std::filesystem::path previousFolder;
 };
 
 TEST_F(MailDataTest, SpeedAndLevelSettings)

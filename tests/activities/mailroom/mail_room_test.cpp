@@ -135,15 +135,7 @@ protected:
 
     void click(int x, int y)
     {
-        plat::Event e;
-        e.x = x + stageW / 2;
-        e.y = y + stageH / 2;
-        e.kind = plat::EventKind::MouseMove;
-        backend.queue(e);
-        e.kind = plat::EventKind::LeftDown;
-        backend.queue(e);
-        e.kind = plat::EventKind::LeftUp;
-        backend.queue(e);
+        ZibTest::queueClick(backend, x + stageW / 2, y + stageH / 2);
     }
 
     // Runs the mail room; after every frame the look is recorded and then hand acts.
@@ -166,17 +158,6 @@ protected:
             }
         };
         ASSERT_EQ(run(stage, "", runLimit), 0) << backend.debugText();
-    }
-
-    std::vector<std::string> voicesPlayed() const
-    {
-        std::vector<std::string> names;
-        for (const std::string& piece : backend.debugOutput) {
-            if (piece.rfind("playVO ", 0) == 0) {
-                names.push_back(piece.substr(7));
-            }
-        }
-        return names;
     }
 
     int firstAt(const std::function<bool(const Look&)>& holds) const

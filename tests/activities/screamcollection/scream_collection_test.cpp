@@ -7,6 +7,8 @@
 #include "game/game_state.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/records.h"
+#include "tests/support/renew.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +55,7 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
+        ZibTest::renew(screamCollection);
         lockerProbe.entries = 0;
         goodCanisterRun = 0;
 
@@ -145,17 +148,7 @@ protected:
         write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
     }
 
-    void writeLevels(const std::string& text)
-    {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n') {
-                crlf += '\r';
-            }
-            crlf += c;
-        }
-        write("ScreamCollectionData.dat", Assets::Bytes(crlf.begin(), crlf.end()));
-    }
+    void writeLevels(const std::string& text) { writeText("ScreamCollectionData.dat", ZibTest::crlf(text)); }
 
     int play(const std::string& script, int runLimit)
     {
@@ -182,18 +175,6 @@ protected:
             }
         };
         return run(stage, script, runLimit);
-    }
-
-    std::vector<std::string> voicesPlayed() const
-    {
-        std::vector<std::string> names;
-        const std::string prefix = "playVO ";
-        for (const std::string& piece : backend.debugOutput) {
-            if (piece.rfind(prefix, 0) == 0) {
-                names.push_back(piece.substr(prefix.size()));
-            }
-        }
-        return names;
     }
 
     bool played(const std::string& voice) const

@@ -7,6 +7,8 @@
 #include "game/level_screen.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/records.h"
+#include "tests/support/renew.h"
 
 #include <cstdio>
 #include <functional>
@@ -50,6 +52,7 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
+        ZibTest::renew(simulationRoom);
         Assets::WadWriter shared;
         shared.add(picture("bg4f_100", stageW, stageH, 0xFF202020u, 0, 0, 1000));
         shared.add(picture("bg4f_200", stageW, stageH, 0xFF202040u, 0, 0, 1000));
@@ -103,17 +106,7 @@ protected:
         write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
     }
 
-    void writeLevels(const std::string& text)
-    {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n') {
-                crlf += '\r';
-            }
-            crlf += c;
-        }
-        write("SimulationRoomData.dat", Assets::Bytes(crlf.begin(), crlf.end()));
-    }
+    void writeLevels(const std::string& text) { writeText("SimulationRoomData.dat", ZibTest::crlf(text)); }
 
     // Runs the room from its start under the script, recording every frame.
     int play(const std::string& script, int runLimit)
@@ -138,7 +131,7 @@ protected:
             f.roomFrameX = s.roomFrame.x;
             f.voice = voiceChannel.name();
             f.floorMap = s.floorMap;
-            for (RoomToy* toy : s.toys) {
+            for (const std::unique_ptr<RoomToy>& toy : s.toys) {
                 f.toyKinds.push_back(toy->kind);
                 f.toyXs.push_back(toy->animation.x);
                 f.toyColumns.push_back(toy->column);
@@ -149,18 +142,6 @@ protected:
             }
         };
         return run(stage, script, runLimit);
-    }
-
-    std::vector<std::string> voicesPlayed() const
-    {
-        std::vector<std::string> names;
-        const std::string prefix = "playVO ";
-        for (const std::string& piece : backend.debugOutput) {
-            if (piece.rfind(prefix, 0) == 0) {
-                names.push_back(piece.substr(prefix.size()));
-            }
-        }
-        return names;
     }
 
     const Frame* firstFrame(const std::function<bool(const Frame&)>& holds) const
@@ -204,7 +185,7 @@ TEST_P(FloorMapReading, RowsCellsAndToys)
         if (frames.size() == 3) {
             map = simulationRoom.floorMap;
             wide = simulationRoom.wide != 0;
-            for (RoomToy* toy : simulationRoom.toys) {
+            for (const std::unique_ptr<RoomToy>& toy : simulationRoom.toys) {
                 letters += static_cast<char>(toy->letter);
             }
             backgroundName = simulationRoom.background.name();
@@ -248,7 +229,7 @@ TEST_F(SimulationRoomTest, ToysTakeTheirKindVoiceAndPlaceFromTheLetter)
     std::vector<Seen> seen;
     onFrame = [&] {
         if (frames.size() == 3) {
-            for (RoomToy* toy : simulationRoom.toys) {
+            for (const std::unique_ptr<RoomToy>& toy : simulationRoom.toys) {
                 seen.push_back({static_cast<char>(toy->letter), toy->kind, toy->direction, toy->animation.x,
                                 toy->animation.y, toy->animation.depth, toy->sound.name(), toy->voiceName.chars()});
             }

@@ -1,3 +1,5 @@
+#include "tests/support/temp_folder.h"
+
 #include <platform/headless/backend.h>
 #include <platform/headless/png.h>
 #include <platform/headless/script.h>
@@ -14,20 +16,10 @@ namespace plat::headless {
 namespace {
 
 // A temporary folder for the files a test writes.
-class Folder {
+class Folder : public ZibTest::TempFolder {
 public:
-    Folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-display-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
+    Folder() : ZibTest::TempFolder("display") {}
+    std::string file(const char* name) const { return (path() / name).string(); }
 };
 
 std::unique_ptr<Surface> surface(HeadlessDisplay& display, int w, int h, bool displayFormat = false)

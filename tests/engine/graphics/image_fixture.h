@@ -4,6 +4,7 @@
 #include "engine/resources/resource.h"
 #include "graphics_fixture.h"
 #include "tools/assetwriters/asset_writers.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +16,7 @@ protected:
     void SetUp() override
     {
         GraphicsTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-graphics-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = tempFolder.path();
         std::filesystem::create_directories(root / "data");
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(root);
@@ -30,7 +29,6 @@ protected:
         GraphicsTest::TearDown();
         Ombrel::rasManager().stop();
         std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
     }
 
     // Parses a record and puts it into the root archive.
@@ -59,6 +57,7 @@ protected:
                                    options));
     }
 
+    ZibTest::TempFolder tempFolder{"graphics"};    // goes with the fixture
     std::filesystem::path root;
     std::filesystem::path previousFolder;
 };

@@ -2,7 +2,7 @@
 // backend: its frame is compared with a golden picture and left in the build folder.
 #include "engine/core/scene.h"
 #include "engine/graphics/image.h"
-#include "golden.h"
+#include "tests/support/golden.h"
 #include "image_fixture.h"
 
 #include <platform/headless/script.h>

@@ -7,7 +7,7 @@
 #include "engine/graphics/rectangle.h"
 #include "engine/graphics/screen.h"
 #include "engine/graphics/text.h"
-#include "golden.h"
+#include "tests/support/golden.h"
 
 #include <platform/headless/backend.h>
 

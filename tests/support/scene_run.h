@@ -1,0 +1,156 @@
+#pragma once
+// Runs the game's scenes through the real main loop on the headless backend: a
+// fresh working folder for the generated archives and sounds (removed after the test), a stage that
+// records what a test wants to see after every frame, and a scripted run.
+#include "engine/core/stage.h"
+#include "engine/files/file.h"
+#include "engine/kestrum/node.h"
+#include "tests/support/game_assets.h"
+#include "tests/support/temp_folder.h"
+
+#include <platform/headless/backend.h>
+#include <platform/headless/script.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ZibTest {
+
+// Loads the script (its events shifted by `from` ms) into the backend and runs
+// the stage's start scene through WinMain until it quits or the clock reaches
+// from + runLimit ms; returns WinMain's status. A run that ends stays shut down
+// (its services and layers no longer unlinked) until the caller clears the flags.
+inline int startScripted(plat::headless::Backend& backend, const Ombrel::Stage& stage, const std::string& scriptText,
+                         int runLimit, int from = 0)
+{
+    plat::headless::Script script;
+    std::string error;
+    EXPECT_TRUE(plat::headless::parseScript(scriptText, script, error)) << error;
+    for (plat::headless::TimedEvent& e : script.events) {
+        e.at += static_cast<plat::Millis>(from);
+    }
+    backend.load(script);
+    backend.runLimit = static_cast<plat::Millis>(from + runLimit);
+    backend.display.modeList = {{stage.width, stage.height, 32}};
+    return WinMain(nullptr, nullptr, "", 1);
+}
+
+// The same, then the shutdown's flags cleared so that checks read the state the
+// run left, and (unless a fatal error is expected) no message box.
+inline int runScripted(plat::headless::Backend& backend, const Ombrel::Stage& stage, const std::string& scriptText,
+                       int runLimit, int from = 0, bool fatalExpected = false)
+{
+    const int status = startScripted(backend, stage, scriptText, runLimit, from);
+    Kestrum::noFree = false;
+    Ombrel::shuttingDown = 0;
+    Ombrel::quitRequested = 0;
+    if (!fatalExpected) {
+        EXPECT_TRUE(backend.boxes.empty()) << backend.boxes.front().text;
+    }
+    return status;
+}
+
+// Queues a move to a window position, a press and a release there; they arrive
+// in the next frame.
+inline void queueClick(plat::headless::Backend& backend, int windowX, int windowY)
+{
+    plat::Event e;
+    e.x = windowX;
+    e.y = windowY;
+    using plat::EventKind;
+    for (const EventKind kind : {EventKind::MouseMove, EventKind::LeftDown, EventKind::LeftUp}) {
+        e.kind = kind;
+        backend.queue(e);
+    }
+}
+
+} // namespace ZibTest
+
+namespace GameTest {
+
+// A stage whose every frame ends with a call of afterFrame.
+class RecordingStage : public Ombrel::Stage {
+public:
+    RecordingStage(const char* start, int w, int h) : Ombrel::Stage("Game Test Stage", start, "", w, h) {}
+
+    void tick() override
+    {
+        Ombrel::Stage::tick();
+        if (afterFrame) {
+            afterFrame();
+        }
+    }
+
+    std::function<void()> afterFrame;
+};
+
+class SceneRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = tempFolder.path();
+        ASSERT_FALSE(root.empty());
+        std::filesystem::create_directories(root / "data");
+        std::filesystem::create_directories(root / "audio");
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(root);
+        Ombrel::forgetPathCache();
+        write("data/cursor.wad", cursorArchive());
+    }
+
+    void TearDown() override { std::filesystem::current_path(previousFolder); }
+
+    void write(const std::string& path, const Assets::Bytes& bytes) { Assets::writeFile((root / path).string(), bytes); }
+    void writeText(const std::string& path, const std::string& text) { ZibTest::writeFile(root / path, text); }
+
+    // Runs the stage's start scene under the script until it quits or runLimit
+    // milliseconds have passed; returns WinMain's status.
+    int run(RecordingStage& stage, const std::string& scriptText, int runLimit)
+    {
+        return ZibTest::runScripted(backend, stage, scriptText, runLimit);
+    }
+
+    // Runs as run does, for a run that a fatal error ends: the program must have
+    // shut down in order (status 1, the stage's abort line) with one box, whose
+    // text is the result.
+    std::string runToFatal(RecordingStage& stage, const std::string& scriptText, int runLimit)
+    {
+        const int status = ZibTest::runScripted(backend, stage, scriptText, runLimit, 0, true);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(backend.debugText().find("Stage_aborted."), std::string::npos) << backend.debugText();
+        EXPECT_EQ(backend.boxes.size(), 1u);
+        return backend.boxes.empty() ? std::string() : backend.boxes.front().text;
+    }
+
+    // The voices started on the voice channel, in order (its "playVO NAME" debug lines).
+    std::vector<std::string> voicesPlayed() const
+    {
+        std::vector<std::string> names;
+        const std::string prefix = "playVO ";
+        for (const std::string& piece : backend.debugOutput) {
+            if (piece.rfind(prefix, 0) == 0) {
+                names.push_back(piece.substr(prefix.size()));
+            }
+        }
+        return names;
+    }
+
+    // A window position for a stage position.
+    static std::string at(const RecordingStage& stage, int x, int y)
+    {
+        return std::to_string(x + stage.width / 2) + " " + std::to_string(y + stage.height / 2);
+    }
+
+    plat::headless::Backend backend;
+    ZibTest::TempFolder tempFolder{"game"};     // removed after TearDown
+    std::filesystem::path root;
+    std::filesystem::path previousFolder;
+};
+
+} // namespace GameTest
