@@ -174,7 +174,8 @@ TEST_F(DemoPlay, DayCareThroughBothMoviesThenTheGoalToyWinsAndUnhappinessLoses)
             click(baby.picture.x, baby.picture.y);
             return;
         }
-        for (ShelfToy* toy : care.toys) {
+        for (const auto& ownedShelfToy : care.toys) {
+            ShelfToy* toy = ownedShelfToy.get();
             const auto mood = baby.toyMoods.find(toy->name.chars());
             if (mood != baby.toyMoods.end() && std::find(care.goal.begin(), care.goal.end(), mood->second) != care.goal.end()) {
                 click(toy->shelfPicture.x, toy->shelfPicture.y);
@@ -273,7 +274,8 @@ TEST_F(DemoPlay, DoorTransportGivesEachDoorItsFlagThenTheClockRunsOutOnLevelTwo)
             }
             return;
         }
-        for (DoorTransportDoor* door : room.doors) {
+        for (const auto& ownedDoorTransportDoor : room.doors) {
+            DoorTransportDoor* door = ownedDoorTransportDoor.get();
             if (door->placedFlag != nullptr) {
                 continue;
             }
@@ -281,7 +283,8 @@ TEST_F(DemoPlay, DoorTransportGivesEachDoorItsFlagThenTheClockRunsOutOnLevelTwo)
                 click(door->picture.x, door->picture.y);
                 return;
             }
-            for (DoorTransportFlag* flag : room.flags) {
+            for (const auto& ownedDoorTransportFlag : room.flags) {
+            DoorTransportFlag* flag = ownedDoorTransportFlag.get();
                 if (flag->number == door->ownFlag->number && flag->card.visible) {
                     click(flag->card.x, flag->card.y);
                     return;

@@ -527,7 +527,7 @@ TEST_F(PlayerProfileTest, TheTopLevelStaysAndGivesNoCard)
 
 TEST_F(PlayerProfileTest, TheTopLevelIsSavedAsItIs)
 {
-    put(records(), recordText("Drubb", {{"MailRoom", 30, 30, 1}}));
+    put(records(), recordsText("Drubb", {{"MailRoom", 30, 30, 1}}));
     PlayerProfile profile;
     profile.incCurrentLevel("MailRoom");
     profile.incMaxLevel("MailRoom");
@@ -617,8 +617,8 @@ TEST_F(PlayerProfileTest, ADamagedFileIsKeptAsideBeforeItIsReplaced)
 
 TEST_F(PlayerProfileTest, AFileReadOnlyInPartIsKeptAsideAndWhatWasReadIsPlayed)
 {
-    const std::string tupp = recordText("Tupp", freshCards(2));
-    const std::string gaddle = topicText("Gaddle", freshCards(3));
+    const std::string tupp = recordsText("Tupp", freshCards(2));
+    const std::string gaddle = ZibTest::playerTopic("Gaddle", freshCards(3));
     struct Case {
         const char* name;
         std::string bytes;
