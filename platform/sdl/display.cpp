@@ -1,5 +1,6 @@
 #include "platform/sdl/display.h"
 
+#include "platform/services.h"
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
@@ -23,10 +24,9 @@ DisplayResult SdlDisplay::open()
     if (renderer == nullptr) {
         return DisplayResult::NoDevice;
     }
-    // The present waits for the vertical blank; without vsync it only paces less evenly.
-    if (SDL_RenderSetVSync(renderer, 1) != 0) {
-        report("SDL vsync");
-    }
+    // Where the renderer has a vsync that waits it keeps the frames even; where it
+    // has none (the software renderer) waitVerticalBlank paces them alone.
+    SDL_RenderSetVSync(renderer, 1);
     open_ = true;
     return DisplayResult::Ok;
 }
@@ -93,6 +93,7 @@ bool SdlDisplay::makeTexture()
     // The alpha bytes of the frame are not transparency.
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     textureRenderer_ = renderer;
+    shownValid_ = false;
     return true;
 }
 
@@ -104,6 +105,7 @@ void SdlDisplay::dropTexture()
     }
     texture_ = nullptr;
     textureRenderer_ = nullptr;
+    shownValid_ = false;
 }
 
 DisplayResult SdlDisplay::createPrimary(Surface*& primary)
@@ -113,6 +115,8 @@ DisplayResult SdlDisplay::createPrimary(Surface*& primary)
         return DisplayResult::InvalidMode;
     }
     primary_ = std::make_unique<MemorySurface>(width_, height_, PixelFormat{});
+    primary_->trackChanges();
+    shownValid_ = false;
     primary = primary_.get();
     return DisplayResult::Ok;
 }
@@ -133,6 +137,36 @@ void SdlDisplay::windowOrigin(int& x, int& y)
     y = 0;
 }
 
+int SdlDisplay::refreshRate() const
+{
+    SDL_DisplayMode mode;
+    SDL_Window* window = window_.handle();
+    if (window != nullptr && SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 20) {
+        return mode.refresh_rate;
+    }
+    return 60;
+}
+
+DisplayResult SdlDisplay::waitVerticalBlank()
+{
+    // Frames go out at most at the refresh rate. A loop that fell behind by more
+    // than a frame starts a new count from now instead of catching up in a burst;
+    // one paced by a vsync that waits is on time already and does not sleep.
+    Clock& clock = plat::clock();
+    const std::uint64_t period = 1000000u / static_cast<unsigned>(refreshRate());
+    const std::uint64_t now = std::uint64_t{clock.milliseconds()} * 1000u;
+    if (dueMicros_ > now + period) {
+        dueMicros_ = now;    // the clock went back
+    }
+    if (now + 1000u <= dueMicros_) {
+        clock.sleep(static_cast<Millis>((dueMicros_ - now + 999u) / 1000u));
+        dueMicros_ += period;
+    } else {
+        dueMicros_ = now + period;
+    }
+    return DisplayResult::Ok;
+}
+
 void SdlDisplay::present()
 {
     SDL_Renderer* renderer = window_.renderer();
@@ -145,13 +179,27 @@ void SdlDisplay::present()
             return;
         }
     }
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const bool windowLost =
+        window_.repaints() != repaints_ || outputWidth != outputWidth_ || outputHeight != outputHeight_;
+    const bool changed = !shownValid_ || primary_->changes() != shownChanges_;
+    if (!changed && !windowLost) {
+        return;    // the screen shows this frame already
+    }
     // A reset device may have lost the texture's contents or the texture itself.
-    if (SDL_UpdateTexture(texture_, nullptr, primary_->bytes(), primary_->pitch()) != 0) {
+    if (changed && SDL_UpdateTexture(texture_, nullptr, primary_->bytes(), primary_->pitch()) != 0) {
         dropTexture();
         if (!makeTexture() || SDL_UpdateTexture(texture_, nullptr, primary_->bytes(), primary_->pitch()) != 0) {
             return;
         }
     }
+    shownChanges_ = primary_->changes();
+    shownValid_ = true;
+    repaints_ = window_.repaints();
+    outputWidth_ = outputWidth;
+    outputHeight_ = outputHeight;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture_, nullptr, nullptr);

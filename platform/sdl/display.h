@@ -3,6 +3,7 @@
 #include "platform/debug.h"
 #include "platform/display.h"
 
+#include <cstdint>
 #include <memory>
 
 struct SDL_Renderer;
@@ -16,7 +17,10 @@ class SdlWindow;
 // of 32 bits per pixel, put on the screen by present through a streaming
 // ARGB8888 texture with vertical sync, scaled to fit with its aspect kept (the
 // renderer's logical size is the stage, so pointer positions stay stage pixels).
-// Every mode is 32-bit; surfaces are never lost.
+// Every mode is 32-bit; surfaces are never lost. A frame equal to the one on
+// the screen is not uploaded, scaled or presented again (unless the window lost
+// its contents), and the vertical-blank wait paces the loop to the display's
+// refresh rate through the platform clock, whether or not the driver's vsync waits.
 class SdlDisplay final : public Display {
 public:
     SdlDisplay(SdlWindow& window, Debug& debug);
@@ -34,13 +38,14 @@ public:
     DisplayResult createPrimary(Surface*& primary) override;
     DisplayResult createSurface(int width, int height, bool displayFormat,
                                 std::unique_ptr<Surface>& surface) override;
-    DisplayResult waitVerticalBlank() override { return DisplayResult::Ok; }
+    DisplayResult waitVerticalBlank() override;
     void windowOrigin(int& x, int& y) override;
     void present() override;
 
 private:
     bool makeTexture();
     void dropTexture();
+    int refreshRate() const;
     void report(const char* what) const;
 
     SdlWindow& window_;
@@ -52,6 +57,15 @@ private:
     SDL_Renderer* textureRenderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::unique_ptr<MemorySurface> primary_;
+    // The primary's change count at the last upload, valid while shownValid_.
+    std::uint64_t shownChanges_ = 0;
+    bool shownValid_ = false;
+    // The window's repaint count and output size at the last present.
+    unsigned repaints_ = 0;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    // The pacing: microseconds of the platform clock at which the next frame is due.
+    std::uint64_t dueMicros_ = 0;
 };
 
 } // namespace plat::real
