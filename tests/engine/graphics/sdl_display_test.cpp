@@ -139,6 +139,62 @@ TEST_F(SdlDisplayTest, OpensAt32BitsDrawsIntoTheBackBufferAndPresents)
     EXPECT_EQ(Ombrel::primarySurface, nullptr);
 }
 
+// What the window shows at the centre of a stage pixel.
+std::uint32_t shownAt(SDL_Renderer* renderer, int stageX, int stageY)
+{
+    int outputW = 0;
+    int outputH = 0;
+    EXPECT_EQ(SDL_GetRendererOutputSize(renderer, &outputW, &outputH), 0);
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(outputW) * outputH);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer, &viewport);
+    SDL_RenderSetViewport(renderer, nullptr);
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), outputW * 4), 0);
+    SDL_RenderSetViewport(renderer, &viewport);
+    const float scale = std::min(outputW / 640.0f, outputH / 480.0f);
+    const int px = static_cast<int>((outputW - 640 * scale) / 2 + (stageX + 0.5f) * scale);
+    const int py = static_cast<int>((outputH - 480 * scale) / 2 + (stageY + 0.5f) * scale);
+    return shown[static_cast<std::size_t>(py) * outputW + px] & 0xFFFFFFu;
+}
+
+TEST_F(SdlDisplayTest, AnUnchangedFrameIsNotPresentedAgainAndEveryChangeIs)
+{
+    Ombrel::startDisplay();
+    SDL_Renderer* renderer = backend_->sdlRenderer();
+    paint();
+    Ombrel::presentFrame();
+    ASSERT_EQ(shownAt(renderer, 100, 100), 0xFF0000u);
+
+    // Something else draws on the window; the same frame again leaves it there.
+    SDL_SetRenderDrawColor(renderer, 0, 255, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    ASSERT_EQ(shownAt(renderer, 100, 100), 0x00FF00u);
+    paint();
+    Ombrel::presentFrame();
+    EXPECT_EQ(shownAt(renderer, 100, 100), 0x00FF00u) << "the same frame is not presented again";
+
+    // One changed pixel puts the whole frame on the screen.
+    Ombrel::acquireTarget();
+    Ombrel::mainTarget.pixels[300 * 640 + 500] = 0xFFFFFF00u;
+    Ombrel::releaseTarget();
+    Ombrel::presentFrame();
+    EXPECT_EQ(shownAt(renderer, 100, 100), 0xFF0000u);
+    EXPECT_EQ(shownAt(renderer, 500, 300), 0xFFFF00u);
+    EXPECT_EQ(shownAt(renderer, 600, 100), 0x0000FFu);
+
+    // So does a frame that something wrote on the primary (a movie does), and the
+    // engine's next frame after it.
+    plat::LockedPixels pixels;
+    ASSERT_EQ(Ombrel::primarySurface->lock(pixels), plat::DisplayResult::Ok);
+    static_cast<std::uint32_t*>(pixels.bits)[100 * 640 + 100] = 0xFF00FFFFu;
+    Ombrel::primarySurface->unlock();
+    plat::display().present();
+    EXPECT_EQ(shownAt(renderer, 100, 100), 0x00FFFFu);
+    Ombrel::presentFrame();
+    EXPECT_EQ(shownAt(renderer, 100, 100), 0xFF0000u);
+}
+
 TEST_F(SdlDisplayTest, PointerPositionsStayStagePixelsWhateverTheWindowSize)
 {
     Ombrel::startDisplay();
