@@ -112,7 +112,7 @@ void BM_PresentChanged(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * frameBytes);
 }
-BENCHMARK(BM_PresentChanged);
+BENCHMARK(BM_PresentChanged)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same frame again: the comparison alone.
 void BM_PresentUnchanged(benchmark::State& state)
@@ -123,7 +123,7 @@ void BM_PresentUnchanged(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * frameBytes);
 }
-BENCHMARK(BM_PresentUnchanged);
+BENCHMARK(BM_PresentUnchanged)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

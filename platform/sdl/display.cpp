@@ -24,9 +24,9 @@ DisplayResult SdlDisplay::open()
     if (renderer == nullptr) {
         return DisplayResult::NoDevice;
     }
-    // Where the renderer has a vsync that waits it keeps the frames even; where it
-    // has none (the software renderer) waitVerticalBlank paces them alone.
-    SDL_RenderSetVSync(renderer, 1);
+    // No vsync from SDL: the software renderer would imitate it with a sleep of its
+    // own in every present, beside the pacing of waitVerticalBlank.
+    SDL_RenderSetVSync(renderer, 0);
     open_ = true;
     return DisplayResult::Ok;
 }
