@@ -4,6 +4,7 @@
 #include "engine/graphics/frame.h"
 
 #include <platform/real/backend.h>
+#include <platform/clock.h>
 #include <platform/services.h>
 
 #include <SDL.h>
@@ -193,6 +194,56 @@ TEST_F(SdlDisplayTest, AnUnchangedFrameIsNotPresentedAgainAndEveryChangeIs)
     EXPECT_EQ(shownAt(renderer, 100, 100), 0x00FFFFu);
     Ombrel::presentFrame();
     EXPECT_EQ(shownAt(renderer, 100, 100), 0xFF0000u);
+}
+
+// A clock that stands still until it is moved or slept on.
+class SteppedClock final : public plat::Clock {
+public:
+    plat::Millis milliseconds() override { return now; }
+    void sleep(plat::Millis ms) override
+    {
+        now += ms;
+        slept += ms;
+    }
+    plat::Millis now = 5000;
+    plat::Millis slept = 0;
+};
+
+TEST_F(SdlDisplayTest, TheVerticalBlankWaitHoldsAFastLoopToTheRefreshRate)
+{
+    // Installed until the backend goes, after the test.
+    static SteppedClock clock;
+    plat::Services services;
+    services.clock = &clock;
+    services.window = &plat::window();
+    services.events = &plat::events();
+    services.display = &plat::display();
+    services.debug = &plat::debug();
+    plat::install(services);
+    SDL_DisplayMode mode;
+    const int rate = SDL_GetWindowDisplayMode(backend_->sdlWindow(), &mode) == 0 && mode.refresh_rate >= 20
+                         ? mode.refresh_rate
+                         : 60;
+
+    // A loop that needs 2 ms a frame presents no more often than the display refreshes.
+    int frames = 0;
+    for (const plat::Millis start = clock.now; clock.now - start < 1000; clock.now += 2) {
+        ASSERT_EQ(plat::display().waitVerticalBlank(), plat::DisplayResult::Ok);
+        ++frames;
+    }
+    EXPECT_LE(frames, rate + 1);
+    EXPECT_GE(frames, rate - rate / 10);
+
+    // One slower than the display is not held back, and does not catch up in a burst after.
+    clock.slept = 0;
+    for (int i = 0; i < 10; ++i) {
+        clock.now += 40;
+        plat::display().waitVerticalBlank();
+    }
+    EXPECT_EQ(clock.slept, 0u);
+    clock.now += 1;
+    plat::display().waitVerticalBlank();
+    EXPECT_GT(clock.slept, 0u) << "the next frame a whole period after the last";
 }
 
 TEST_F(SdlDisplayTest, PointerPositionsStayStagePixelsWhateverTheWindowSize)
