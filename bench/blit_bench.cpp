@@ -3,6 +3,7 @@
 // of a8r8g8b8 on x8r8g8b8, nearest scaling, rotation). pixman's OVER works on
 // premultiplied colours, so compare throughput, not bits.
 #include "engine/blitter/blit32.h"
+#include "engine/blitter/span_kernels.h"
 #include "engine/resources/alpha.h"
 #include "engine/resources/palette.h"
 #include "engine/resources/pixelmap.h"
@@ -14,9 +15,13 @@
 #include <pixman.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -230,7 +235,23 @@ void memcpyOf(benchmark::State& state, std::int64_t pixels)
 }
 
 constexpr std::int64_t framePixels = std::int64_t{frameWidth} * frameHeight;
-constexpr std::int64_t spritePixels = std::int64_t{spriteSide} * spriteSide * spriteCount;
+
+// The pixels of the forty sprites that lie on the frame (both sides draw those).
+std::int64_t visibleSpritePixels()
+{
+    static const std::int64_t pixels = [] {
+        std::int64_t sum = 0;
+        for (const Spot& s : spriteSpots()) {
+            const int left = s.x + (frameWidth - spriteSide) / 2;
+            const int top = s.y + (frameHeight - spriteSide) / 2;
+            const int w = std::min(left + spriteSide, frameWidth) - std::max(left, 0);
+            const int h = std::min(top + spriteSide, frameHeight) - std::max(top, 0);
+            sum += std::int64_t{std::max(w, 0)} * std::max(h, 0);
+        }
+        return sum;
+    }();
+    return pixels;
+}
 
 void blitFrame(benchmark::State& state, const Ombrel::BlitSource& source, std::int64_t pixels)
 {
@@ -273,9 +294,9 @@ void BM_Sprites_blit(benchmark::State& state)
         benchmark::DoNotOptimize(frame.pixels.data());
         benchmark::ClobberMemory();
     }
-    reportPixels(state, spritePixels);
+    reportPixels(state, visibleSpritePixels());
 }
-void BM_Sprites_memcpy(benchmark::State& state) { memcpyOf(state, spritePixels); }
+void BM_Sprites_memcpy(benchmark::State& state) { memcpyOf(state, visibleSpritePixels()); }
 
 // A 320 × 240 picture drawn twice its size over the frame; range 0 opaque, 1 random alpha.
 void BM_Scale2x_blit(benchmark::State& state)
@@ -312,9 +333,9 @@ void BM_TypicalFrame_blit(benchmark::State& state)
         benchmark::DoNotOptimize(frame.pixels.data());
         benchmark::ClobberMemory();
     }
-    reportPixels(state, framePixels + spritePixels);
+    reportPixels(state, framePixels + visibleSpritePixels());
 }
-void BM_TypicalFrame_memcpy(benchmark::State& state) { memcpyOf(state, framePixels + spritePixels); }
+void BM_TypicalFrame_memcpy(benchmark::State& state) { memcpyOf(state, framePixels + visibleSpritePixels()); }
 
 BENCHMARK(BM_OpaqueCopy_blit);
 BENCHMARK(BM_OpaqueCopy_memcpy);
@@ -397,7 +418,7 @@ void BM_Sprites_pixman(benchmark::State& state)
         benchmark::DoNotOptimize(frame.pixels.data());
         benchmark::ClobberMemory();
     }
-    reportPixels(state, spritePixels);
+    reportPixels(state, visibleSpritePixels());
 }
 
 void BM_Scale2x_pixman(benchmark::State& state)
@@ -440,7 +461,7 @@ void BM_TypicalFrame_pixman(benchmark::State& state)
         benchmark::DoNotOptimize(frame.pixels.data());
         benchmark::ClobberMemory();
     }
-    reportPixels(state, framePixels + spritePixels);
+    reportPixels(state, framePixels + visibleSpritePixels());
 }
 
 BENCHMARK(BM_OpaqueCopy_pixman);
@@ -452,6 +473,47 @@ BENCHMARK(BM_TypicalFrame_pixman)->Unit(benchmark::kMicrosecond);
 
 #endif
 
+// The kernel set that ZIB_BLIT_KERNELS names (portable, sse2, avx2), null when
+// this build or processor has none of that name; the widest without the variable.
+const Ombrel::Blitting::SpanKernels* chosenKernels()
+{
+    using namespace Ombrel::Blitting;
+    const char* wanted = std::getenv("ZIB_BLIT_KERNELS");
+    if (wanted == nullptr || *wanted == 0) {
+        return &activeKernels();
+    }
+    const std::string_view name = wanted;
+    if (name == "portable") {
+        return &portableKernels;
+    }
+    if (name == "sse2") {
+        return sse2Kernels;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    if (name == "avx2" && __builtin_cpu_supports("avx2")) {
+        return avx2Kernels;
+    }
+#endif
+    return nullptr;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+// Exits with 77 when the kernel set asked for is not there.
+int main(int argc, char** argv)
+{
+    const Ombrel::Blitting::SpanKernels* kernels = chosenKernels();
+    if (kernels == nullptr) {
+        std::fprintf(stderr, "blit_bench: no kernel set %s here\n", std::getenv("ZIB_BLIT_KERNELS"));
+        return 77;
+    }
+    Ombrel::Blitting::setActiveKernels(*kernels);
+    benchmark::AddCustomContext("kernels", kernels->name);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -62,6 +62,13 @@ struct Backend::Parts {
 
 Backend::Backend(int argc, char** argv)
 {
+    // SDL's software renderer draws into the window's own surface: by measurement the
+    // cheapest way to scale and present the frame on a machine without a GPU, and it
+    // starts no threads. Without the second hint, the first window surface would load
+    // OpenGL (and its rasteriser threads) only to find out whether to use it instead.
+    // The environment's SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still win.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only the event queue now: video starts with the window, so that the program runs
     // up to its window (and shows its boxes on standard error) without a display.
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {

@@ -48,6 +48,7 @@ DisplayResult MemorySurface::take(SurfaceMonitor::Call call, LockedPixels& pixel
         return DisplayResult::Busy;
     }
     flag = true;
+    ++changes_;
     pixels.bits = bytes_.data();
     pixels.pitch = pitch_;
     return DisplayResult::Ok;
@@ -105,12 +106,18 @@ DisplayResult MemorySurface::copyFrom(Surface& source, int x, int y)
     }
     const int bpp = format_.bytesPerPixel();
     const std::size_t rowBytes = static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bpp);
+    bool changed = false;
     for (int row = top; row < bottom; ++row) {
         const std::uint8_t* src = from->bytes_.data() + static_cast<std::size_t>(row - y) * from->pitch_ +
                                   static_cast<std::size_t>(left - x) * bpp;
         std::uint8_t* dst = bytes_.data() + static_cast<std::size_t>(row) * pitch_ + static_cast<std::size_t>(left) * bpp;
+        if (trackChanges_ && std::memcmp(dst, src, rowBytes) == 0) {
+            continue;
+        }
         std::memmove(dst, src, rowBytes);
+        changed = true;
     }
+    changes_ += changed ? 1 : 0;
     return DisplayResult::Ok;
 }
 

@@ -54,6 +54,11 @@ public:
     int pitch() const { return pitch_; }
     bool isLocked() const { return locked_ || context_; }
     void lose() { lost_ = true; }
+    // Counts the writes that may have changed the pixels: every lock and drawing
+    // context, and every copy that changed a row. Copies compare each row first,
+    // so copying an unchanged picture again leaves the count as it was.
+    void trackChanges() { trackChanges_ = true; }
+    std::uint64_t changes() const { return changes_; }
 
 private:
     // The monitor's say, then the loss.
@@ -69,6 +74,8 @@ private:
     bool locked_ = false;
     bool context_ = false;
     bool lost_ = false;
+    bool trackChanges_ = false;
+    std::uint64_t changes_ = 0;
 };
 
 } // namespace plat

@@ -283,6 +283,13 @@ void SdlWindow::translateWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_MINIMIZED: queueActivation(false); break;
     default: break;
     }
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: ++repaints_; break;
+    default: break;
+    }
 }
 
 void SdlWindow::translateKey(const SDL_KeyboardEvent& event, bool down)

@@ -40,6 +40,9 @@ public:
 
     SDL_Window* handle() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
+    // Counts the times the window's contents were lost to the screen (shown,
+    // uncovered, resized): what is on it must then be put there again.
+    unsigned repaints() const { return repaints_; }
 
 private:
     void pump();
@@ -63,6 +66,7 @@ private:
     bool destroyedQueued_ = false;
     bool leftHeld_ = false;
     bool boxOpen_ = false;
+    unsigned repaints_ = 0;
     std::deque<Event> queue_;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/graphics/frame.h"
 
 #include <platform/real/backend.h>
+#include <platform/clock.h>
 #include <platform/services.h>
 
 #include <SDL.h>
@@ -137,6 +138,112 @@ TEST_F(SdlDisplayTest, OpensAt32BitsDrawsIntoTheBackBufferAndPresents)
     }
     Ombrel::stopDisplay();
     EXPECT_EQ(Ombrel::primarySurface, nullptr);
+}
+
+// What the window shows at the centre of a stage pixel.
+std::uint32_t shownAt(SDL_Renderer* renderer, int stageX, int stageY)
+{
+    int outputW = 0;
+    int outputH = 0;
+    EXPECT_EQ(SDL_GetRendererOutputSize(renderer, &outputW, &outputH), 0);
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(outputW) * outputH);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer, &viewport);
+    SDL_RenderSetViewport(renderer, nullptr);
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), outputW * 4), 0);
+    SDL_RenderSetViewport(renderer, &viewport);
+    const float scale = std::min(outputW / 640.0f, outputH / 480.0f);
+    const int px = static_cast<int>((outputW - 640 * scale) / 2 + (stageX + 0.5f) * scale);
+    const int py = static_cast<int>((outputH - 480 * scale) / 2 + (stageY + 0.5f) * scale);
+    return shown[static_cast<std::size_t>(py) * outputW + px] & 0xFFFFFFu;
+}
+
+TEST_F(SdlDisplayTest, AnUnchangedFrameIsNotPresentedAgainAndEveryChangeIs)
+{
+    Ombrel::startDisplay();
+    SDL_Renderer* renderer = backend_->sdlRenderer();
+    paint();
+    Ombrel::presentFrame();
+    ASSERT_EQ(shownAt(renderer, 100, 100), 0xFF0000u);
+
+    // Something else draws on the window; the same frame again leaves it there.
+    SDL_SetRenderDrawColor(renderer, 0, 255, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    ASSERT_EQ(shownAt(renderer, 100, 100), 0x00FF00u);
+    paint();
+    Ombrel::presentFrame();
+    EXPECT_EQ(shownAt(renderer, 100, 100), 0x00FF00u) << "the same frame is not presented again";
+
+    // One changed pixel puts the whole frame on the screen.
+    Ombrel::acquireTarget();
+    Ombrel::mainTarget.pixels[300 * 640 + 500] = 0xFFFFFF00u;
+    Ombrel::releaseTarget();
+    Ombrel::presentFrame();
+    EXPECT_EQ(shownAt(renderer, 100, 100), 0xFF0000u);
+    EXPECT_EQ(shownAt(renderer, 500, 300), 0xFFFF00u);
+    EXPECT_EQ(shownAt(renderer, 600, 100), 0x0000FFu);
+
+    // So does a frame that something wrote on the primary (a movie does), and the
+    // engine's next frame after it.
+    plat::LockedPixels pixels;
+    ASSERT_EQ(Ombrel::primarySurface->lock(pixels), plat::DisplayResult::Ok);
+    static_cast<std::uint32_t*>(pixels.bits)[100 * 640 + 100] = 0xFF00FFFFu;
+    Ombrel::primarySurface->unlock();
+    plat::display().present();
+    EXPECT_EQ(shownAt(renderer, 100, 100), 0x00FFFFu);
+    Ombrel::presentFrame();
+    EXPECT_EQ(shownAt(renderer, 100, 100), 0xFF0000u);
+}
+
+// A clock that stands still until it is moved or slept on.
+class SteppedClock final : public plat::Clock {
+public:
+    plat::Millis milliseconds() override { return now; }
+    void sleep(plat::Millis ms) override
+    {
+        now += ms;
+        slept += ms;
+    }
+    plat::Millis now = 5000;
+    plat::Millis slept = 0;
+};
+
+TEST_F(SdlDisplayTest, TheVerticalBlankWaitHoldsAFastLoopToTheRefreshRate)
+{
+    // Installed until the backend goes, after the test.
+    static SteppedClock clock;
+    plat::Services services;
+    services.clock = &clock;
+    services.window = &plat::window();
+    services.events = &plat::events();
+    services.display = &plat::display();
+    services.debug = &plat::debug();
+    plat::install(services);
+    SDL_DisplayMode mode;
+    const int rate = SDL_GetWindowDisplayMode(backend_->sdlWindow(), &mode) == 0 && mode.refresh_rate >= 20
+                         ? mode.refresh_rate
+                         : 60;
+
+    // A loop that needs 2 ms a frame presents no more often than the display refreshes.
+    int frames = 0;
+    for (const plat::Millis start = clock.now; clock.now - start < 1000; clock.now += 2) {
+        ASSERT_EQ(plat::display().waitVerticalBlank(), plat::DisplayResult::Ok);
+        ++frames;
+    }
+    EXPECT_LE(frames, rate + 1);
+    EXPECT_GE(frames, rate - rate / 10);
+
+    // One slower than the display is not held back, and does not catch up in a burst after.
+    clock.slept = 0;
+    for (int i = 0; i < 10; ++i) {
+        clock.now += 40;
+        plat::display().waitVerticalBlank();
+    }
+    EXPECT_EQ(clock.slept, 0u);
+    clock.now += 1;
+    plat::display().waitVerticalBlank();
+    EXPECT_GT(clock.slept, 0u) << "the next frame a whole period after the last";
 }
 
 TEST_F(SdlDisplayTest, PointerPositionsStayStagePixelsWhateverTheWindowSize)
