@@ -8,10 +8,37 @@ function(zib_warnings target)
 endfunction()
 
 # A GoogleTest program whose tests each run in a process of their own, so that the
-# engine's process-wide state starts fresh for every test.
+# engine's process-wide state starts fresh for every test. STARTUP names the
+# registration functions the program calls, in this order, before its tests run
+# (for example Ombrel::registerEngineManagers registerGameManagers), as a
+# program's entry does; a name that does not exist fails the link.
 function(zib_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;STARTUP" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_STARTUP)
+    set(declarations "")
+    set(calls "")
+    foreach(call ${ARG_STARTUP})
+      if(call MATCHES "^(.+)::([A-Za-z0-9_]+)$")
+        string(APPEND declarations "namespace ${CMAKE_MATCH_1} {\nvoid ${CMAKE_MATCH_2}();\n}\n")
+      else()
+        string(APPEND declarations "void ${call}();\n")
+      endif()
+      string(APPEND calls "        ${call}();\n")
+    endforeach()
+    set(startup ${CMAKE_CURRENT_BINARY_DIR}/${name}_startup.cpp)
+    file(CONFIGURE OUTPUT ${startup} CONTENT "// The registrations of ${name}, made before its tests run.
+${declarations}
+namespace {
+struct Startup {
+    Startup()
+    {
+${calls}    }
+} startup;
+} // namespace
+")
+    target_sources(${name} PRIVATE ${startup})
+  endif()
   zib_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   # A test that hangs fails after two minutes instead of holding the run up.

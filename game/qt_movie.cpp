@@ -144,8 +144,4 @@ void updateAllMovies()
     }
 }
 
-namespace Ombrel {
-
-void buildQTMovieManager() { static QTMovie::Manager manager; }
-
-} // namespace Ombrel
+void registerQTMovieManager() { static QTMovie::Manager manager; }

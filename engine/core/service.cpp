@@ -1,7 +1,6 @@
 #include "engine/core/service.h"
 
 #include "engine/core/debug.h"
-#include "engine/core/singletons.h"
 #include "engine/core/stage.h"
 
 #include <algorithm>
@@ -129,8 +128,6 @@ void stopDispatch() { dispatchActive = 0; }
 Kestrum::Node& managerList()
 {
     static Kestrum::Node list;
-    // Links the engine's manager singletons (engine/core/singletons.cpp).
-    engineSingletons();
     return list;
 }
 

@@ -1,0 +1,9 @@
+#include "activities/parkinglot/parking_lot_scenes.h"
+
+#include "engine/core/scene.h"
+#include "game/activity_intro.h"
+
+void registerParkingLotScenes()
+{
+    Ombrel::registerScene(parkingLotIntro);
+}
