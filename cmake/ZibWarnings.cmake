@@ -9,9 +9,10 @@ endfunction()
 
 # A GoogleTest program whose tests each run in a process of their own, so that the
 # engine's process-wide state starts fresh for every test. STARTUP names the
-# registration functions the program calls, in this order, before its tests run
-# (for example Ombrel::registerEngineManagers registerGameManagers), as a
-# program's entry does; a name that does not exist fails the link.
+# registration functions the program calls, in this order, as a program's entry
+# does: once the static objects are built, before the first test (for example
+# Ombrel::registerEngineManagers registerQTMovieManager). A name that does not
+# exist fails the link.
 function(zib_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;STARTUP" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -27,14 +28,19 @@ function(zib_test name)
       string(APPEND calls "        ${call}();\n")
     endforeach()
     set(startup ${CMAKE_CURRENT_BINARY_DIR}/${name}_startup.cpp)
-    file(CONFIGURE OUTPUT ${startup} CONTENT "// The registrations of ${name}, made before its tests run.
+    file(CONFIGURE OUTPUT ${startup} CONTENT "// The registrations of ${name}, made once every static object is built,
+// before the first test runs.
+#include <gtest/gtest.h>
+
 ${declarations}
 namespace {
-struct Startup {
-    Startup()
+class Startup : public ::testing::Environment {
+public:
+    void SetUp() override
     {
 ${calls}    }
-} startup;
+};
+::testing::Environment* const startup = ::testing::AddGlobalTestEnvironment(new Startup);
 } // namespace
 ")
     target_sources(${name} PRIVATE ${startup})
