@@ -160,8 +160,4 @@ void updateAllMovies()
     }
 }
 
-namespace Ombrel {
-
-void buildQTMovieManager() { static QTMovie::Manager manager; }
-
-} // namespace Ombrel
+void registerQTMovieManager() { static QTMovie::Manager manager; }

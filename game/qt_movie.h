@@ -78,7 +78,7 @@ void stopAllMovies();
 // Each live movie's per-frame update.
 void updateAllMovies();
 
-namespace Ombrel {
-// Builds the manager; the engine's singletons call it at its place among them.
-void buildQTMovieManager();
-} // namespace Ombrel
+// Builds the "QTMovie" manager; the game's entry calls it after
+// Ombrel::registerEngineManagers, so that it follows "Task" among the managers of
+// priority 0.
+void registerQTMovieManager();

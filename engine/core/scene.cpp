@@ -113,6 +113,13 @@ public:
         }
     }
 
+    static void enrol(Scene& scene)
+    {
+        if (scene.listNode_ == nullptr) {
+            scene.listNode_ = sceneList().addChildUnowned(nullptr, &scene);
+        }
+    }
+
     static void forget(const Scene* scene)
     {
         if (pendingScene == scene) {
@@ -191,6 +198,8 @@ Scene* findScene(const char* name)
     }
     return nullptr;
 }
+
+void registerScene(Scene& scene) { SceneSwitcher::enrol(scene); }
 
 Scene* goToScene(const char* name)
 {

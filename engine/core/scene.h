@@ -76,6 +76,10 @@ extern Scene* currentScene;
 
 // The scene registered under a name (case-insensitive), null when none.
 Scene* findScene(const char* name);
+// Registers a scene under its name unless it is registered already. A scene built
+// with a name registers itself; a program's registration functions name each of
+// its scene singletons through this, so that the entry says which scenes it has.
+void registerScene(Scene& scene);
 // Asks for a switch to the named scene at the scene manager's next tick; an
 // unknown name is fatal ("Scene %s not available.").
 Scene* goToScene(const char* name);

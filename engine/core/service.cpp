@@ -2,7 +2,6 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/reset.h"
-#include "engine/core/singletons.h"
 #include "engine/core/stage.h"
 
 #include <algorithm>
@@ -154,8 +153,6 @@ void deactivateAll(Kestrum::Node& list)
 Kestrum::Node& managerList()
 {
     static Kestrum::Node list;
-    // Links the engine's manager singletons (engine/core/singletons.cpp).
-    engineSingletons();
     return list;
 }
 

@@ -204,6 +204,6 @@ Screen::Manager& screenManager()
     return manager;
 }
 
-void buildScreenManager() { screenManager(); }
+void registerScreenManager() { screenManager(); }
 
 } // namespace Ombrel

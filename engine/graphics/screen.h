@@ -86,9 +86,9 @@ public:
 // The active Screens, the deepest first.
 Kestrum::Node& screenList();
 
-// The manager singleton. The engine's singletons build it through
-// buildScreenManager, first among the managers.
+// The manager singleton, built at its first use.
 Screen::Manager& screenManager();
-void buildScreenManager();
+// Builds the manager in its place among the managers (registerEngineManagers).
+void registerScreenManager();
 
 } // namespace Ombrel

@@ -1,5 +1,7 @@
 #include "engine/kestrum/archive.h"
 
+#include <platform/services.h>
+
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
@@ -14,8 +16,10 @@ bool Archive::open(const char* path, Mode mode)
 {
     close();
     mode_ = mode;
+    position_ = 0;
     if (path != nullptr) {
-        file_ = std::fopen(path, mode == Mode::read ? "rb" : "wb");
+        plat::FileSystem& files = plat::files();
+        file_ = mode == Mode::read ? files.openRead(path) : files.openReplace(path);
     }
     return file_ != nullptr;
 }
@@ -23,7 +27,7 @@ bool Archive::open(const char* path, Mode mode)
 void Archive::close()
 {
     if (file_ != nullptr) {
-        std::fclose(file_);
+        plat::files().close(file_);
         file_ = nullptr;
     }
 }
@@ -36,8 +40,12 @@ bool Archive::place(void* bytes, std::size_t size)
     if (file_ == nullptr) {
         return false;
     }
-    if (size > 0 && std::fread(bytes, 1, size, file_) != size) {
-        failRead();
+    if (size > 0) {
+        const std::size_t got = plat::files().read(file_, bytes, size);
+        position_ += static_cast<std::int64_t>(got);
+        if (got != size) {
+            failRead();
+        }
     }
     return true;
 }
@@ -65,11 +73,8 @@ bool Archive::placeString(String& text)
     }
     // A length beyond the rest of the file is a short read; finding that out
     // first keeps a damaged length from taking a huge buffer.
-    const long here = std::ftell(file_);
-    if (n >= INT_MAX
-        || (here >= 0 && std::fseek(file_, 0, SEEK_END) == 0
-            && (std::ftell(file_) - here < static_cast<long>(n)
-                || std::fseek(file_, here, SEEK_SET) != 0))) {
+    const std::int64_t fileSize = plat::files().size(file_);
+    if (n >= INT_MAX || (fileSize >= 0 && fileSize - position_ < static_cast<std::int64_t>(n))) {
         failRead();
     }
     text.resize(static_cast<int>(n), false, false);
@@ -82,7 +87,7 @@ bool Archive::writeBlock(const void* bytes, std::size_t size)
     if (file_ == nullptr) {
         return false;
     }
-    return size == 0 || std::fwrite(bytes, 1, size, file_) == size;
+    return size == 0 || plat::files().write(file_, bytes, size) == size;
 }
 
 void Archive::failRead()

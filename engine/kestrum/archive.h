@@ -1,12 +1,18 @@
 #pragma once
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 
 #include "engine/kestrum/string.h"
 
+namespace plat {
+struct FileStream;
+}
+
 namespace Kestrum {
 
-// Raw bytes to or from a file, in one direction chosen when it is opened.
+// Raw bytes to or from a file, in one direction chosen when it is opened,
+// through the platform's file system. A file written is put in place when it is
+// closed (until then the old one stays).
 class Archive {
 public:
     enum class Mode { read, write };
@@ -33,8 +39,9 @@ public:
 private:
     void failRead();
 
-    std::FILE* file_ = nullptr;
+    plat::FileStream* file_ = nullptr;
     Mode mode_ = Mode::read;
+    std::int64_t position_ = 0;     // bytes read so far
 };
 
 } // namespace Kestrum

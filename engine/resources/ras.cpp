@@ -55,9 +55,7 @@ Ras::Manager& rasManager()
     return manager;
 }
 
-// Called from the engine's singletons, so the manager registers at its place
-// among the other managers.
-void buildRasManager() { rasManager(); }
+void registerRasManager() { rasManager(); }
 
 namespace {
 

@@ -134,10 +134,10 @@ public:
     void stop() override;
 };
 
-// The manager singleton. The engine's singletons build it through
-// buildRasManager, in its place among the managers of priority 0.
+// The manager singleton, built at its first use.
 Ras::Manager& rasManager();
-void buildRasManager();
+// Builds the manager in its place among the managers (registerEngineManagers).
+void registerRasManager();
 
 // The first hit of: the current archive; the search list from the newest,
 // the holder becoming current; the root archive; a loner archive of that

@@ -331,8 +331,7 @@ Kestrum::Node& soundList()
 
 Sound::Manager::Manager() : Service::Manager("Sound", 0) {}
 
-// Called by the engine's singletons at the manager's place among them.
-void buildSoundManager() { static Sound::Manager manager; }
+void registerSoundManager() { static Sound::Manager manager; }
 
 namespace {
 

@@ -134,8 +134,7 @@ public:
 // The active sounds: those that stream.
 Kestrum::Node& soundList();
 
-// Builds the manager; the engine's singletons call it at the manager's place
-// among them, in every program that links the sounds.
-void buildSoundManager();
+// Builds the manager in its place among the managers (registerEngineManagers).
+void registerSoundManager();
 
 } // namespace Ombrel

@@ -1,5 +1,6 @@
 #include "platform/headless/backend.h"
 
+#include "platform/headless/media.h"
 #include "platform/keys.h"
 #include "platform/text_encoding.h"
 
@@ -18,9 +19,8 @@ struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Win
     }
     Backend& b;
     std::unique_ptr<FileSystem> files;
-    std::unique_ptr<TextService> pinnedFonts = makeFreetypeFonts(FontSet::pinned);
+    Media media = makeMedia();
     std::unique_ptr<TextService> syntheticFonts = makeBoxFonts();
-    std::unique_ptr<MovieService> player = makeFfmpegMovies();
 
     // Clock
     Millis milliseconds() override { return b.now(); }
@@ -238,7 +238,7 @@ struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Win
     }
 
     // TextService
-    TextService& fonts() { return b.boxFonts ? *syntheticFonts : *pinnedFonts; }
+    TextService& fonts() { return b.boxFonts ? *syntheticFonts : *media.pinnedFonts; }
     std::shared_ptr<Font> createFont(const FontRequest& request) override { return fonts().createFont(request); }
     std::shared_ptr<Font> stockFixedFont() override { return fonts().stockFixedFont(); }
 
@@ -246,9 +246,9 @@ struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Win
     void attach(Display* display, Surface* primary) override
     {
         b.movieAttaches.push_back(MovieAttach{display, primary});
-        player->attach(display, primary);
+        media.player->attach(display, primary);
     }
-    std::unique_ptr<Movie> open(const std::string& path) override { return player->open(path); }
+    std::unique_ptr<Movie> open(const std::string& path) override { return media.player->open(path); }
 
     // UserFolders
     std::string desktopFolder() override { return b.desktopFolder; }

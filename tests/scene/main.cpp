@@ -1,3 +1,4 @@
+#include "engine/core/engine_managers.h"
 #include "engine/core/stage.h"
 
 #include <platform/program.h>
@@ -8,4 +9,8 @@ int startTestScene(const char* commandLine) { return WinMain(nullptr, nullptr, c
 
 } // namespace
 
-int main(int argc, char** argv) { return plat::runProgram(argc, argv, startTestScene); }
+int main(int argc, char** argv)
+{
+    Ombrel::registerEngineManagers();
+    return plat::runProgram(argc, argv, startTestScene);
+}

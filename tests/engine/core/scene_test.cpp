@@ -489,6 +489,22 @@ TEST_F(SceneTest, AFatalErrorInASceneTaskReachesTheStageLikeOneInTheMainLoop)
     EXPECT_EQ(Ombrel::runningTask(), nullptr);
 }
 
+TEST_F(SceneTest, RegisteringAddsAnUnregisteredSceneOnceAndLeavesARegisteredOneAsItIs)
+{
+    TraceScene named("Named");
+    std::unique_ptr<Kestrum::Object> copy(named.clone());   // a clone is not registered
+    auto& unnamed = static_cast<Scene&>(*copy);
+    unnamed.setName("Unnamed");
+    ASSERT_FALSE(unnamed.isRegistered());
+    const int before = Ombrel::sceneList().children.count;
+    Ombrel::registerScene(named);
+    Ombrel::registerScene(unnamed);
+    Ombrel::registerScene(unnamed);
+    EXPECT_EQ(Ombrel::sceneList().children.count, before + 1);
+    EXPECT_EQ(Ombrel::findScene("unnamed"), &unnamed);
+    EXPECT_EQ(Ombrel::findScene("Named"), &named);
+}
+
 TEST_F(SceneTest, WithoutTheStartSceneTheFirstSwitchIsFatal)
 {
     TestStage stage;

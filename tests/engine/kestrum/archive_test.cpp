@@ -1,18 +1,34 @@
 #include "engine/kestrum/archive.h"
 #include "engine/kestrum/object.h"
 
+#include <platform/services.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
 using Kestrum::Archive;
 using Kestrum::String;
+
+// The last error that the file system records on a failure.
+class ErrorOnly : public plat::Debug {
+public:
+    void output(std::string_view) override {}
+    std::uint32_t lastError() override { return error_; }
+    void setLastError(std::uint32_t code) override { error_ = code; }
+    std::string errorText(std::uint32_t) override { return ""; }
+
+private:
+    std::uint32_t error_ = 0;
+};
 
 class KestrumArchive : public ::testing::Test {
 protected:
@@ -23,8 +39,20 @@ protected:
                    / (std::string("kestrum_archive_") + info->name() + "_"
                        + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".bin"))
                    .string();
+        // The archive reads and writes through the platform's file system.
+        plat::Services services;
+        services.files = files.get();
+        services.debug = &debug;
+        plat::install(services);
     }
-    void TearDown() override { std::filesystem::remove(path); }
+    void TearDown() override
+    {
+        plat::uninstall();
+        std::filesystem::remove(path);
+    }
+
+    std::unique_ptr<plat::FileSystem> files = plat::makePosixFileSystem();
+    ErrorOnly debug;
 
     void writeBytes(const std::string& bytes)
     {
