@@ -16,7 +16,10 @@ endfunction()
 # built, before the first test (for example Ombrel::registerEngineManagers
 # registerQTMovieManager). A name that does not exist fails the link.
 function(zib_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;STARTUP" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;STARTUP" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_STARTUP)
     set(declarations "")
@@ -56,6 +59,7 @@ ${calls}    }
   endforeach()
   # The shared test support (tests/support/) is included by its path from the top.
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zib_source_root GTest::gtest ${main})
-  # A test that hangs fails after two minutes instead of holding the run up.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # A test that hangs fails after TIMEOUT seconds (two minutes unless given)
+  # instead of holding the run up.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
