@@ -3,6 +3,7 @@
 // end), the Launcher's link, and the uninstaller's "-c" (arguments split at zero
 // bytes). Each is taken or refused; none crashes or reads outside its text.
 #include "engine/core/scene.h"
+#include "engine/core/singletons.h"
 #include "engine/core/stage.h"
 #include "engine/kestrum/node.h"
 #include "fuzz/memory_files.h"
@@ -93,6 +94,15 @@ void uninstaller(const std::string& text)
 }
 
 } // namespace
+
+// The core's managers, registered as a program's entry does.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Ombrel::registerInputManagers();
+    Ombrel::registerTaskManager();
+    Ombrel::registerSceneManager();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -273,6 +273,17 @@ bool isShuttingDown() { return shuttingDown != 0; }
 bool isAppActive() { return appActive != 0; }
 bool isStagePaused() { return stagePaused != 0; }
 
+namespace {
+
+// The milliseconds from one clock reading to a later one; the clock wraps as the
+// system's timer does.
+int clockDifference(int from, int to)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+}
+
+} // namespace
+
 int engineClock()
 {
     return static_cast<int>(plat::clock().milliseconds() - static_cast<std::uint32_t>(inactiveTotal));
@@ -294,7 +305,8 @@ void onActivateApp(bool active)
     if (!active) {
         inactiveSince = engineClock();
     } else if (inactiveSince != 0) {
-        inactiveTotal += engineClock() - inactiveSince;
+        inactiveTotal = static_cast<int>(static_cast<std::uint32_t>(inactiveTotal) +
+                                         static_cast<std::uint32_t>(clockDifference(inactiveSince, engineClock())));
         inactiveSince = 0;
     }
 }
@@ -308,10 +320,10 @@ void updateFrameTime()
         fpsPeriodStart = currentFrameTime;
         fpsFrameCount = 0;
     } else {
-        frameDelta = currentFrameTime - previousFrameTime;
+        frameDelta = clockDifference(previousFrameTime, currentFrameTime);
     }
     ++fpsFrameCount;
-    const int passed = currentFrameTime - fpsPeriodStart;
+    const int passed = clockDifference(fpsPeriodStart, currentFrameTime);
     if (passed >= 1000) {
         fpsValue = static_cast<float>(fpsFrameCount) * 1000.0f / static_cast<float>(passed);
         fpsFrameCount = 0;
