@@ -185,7 +185,7 @@ protected:
             frame.handX = intro.demoHand.x;
             frame.handY = intro.demoHand.y;
             frame.handShown = intro.demoHand.visible;
-            frame.trayItems = static_cast<int>(intro.trayItems.size());
+            frame.trayItems = static_cast<int>(intro.counter.trayItems.size());
             frame.demoStarted = intro.demoStarted != 0;
             for (int i = 0; i < 3; ++i) {
                 frame.pointed[i] = intro.pointed[i] != 0;
