@@ -8,6 +8,8 @@
 #include "game/game_state.h"
 #include "game/player_profile.h"
 
+#include <platform/keys.h>
+
 #include <cstring>
 
 const char* const canisterVoices[10] = {
@@ -22,7 +24,6 @@ constexpr int mouthDepths[8] = {120, 110, 130, 140, 100, 160, 170, 150};
 constexpr int coverDepth = -1005;
 constexpr int windowDepth = -1000;
 constexpr int floodDepth = -10000;
-constexpr int spaceKey = 0x20;
 
 struct TubeSpec {
     const char* glass;
@@ -616,7 +617,7 @@ void ScreamCollection::onNotify(Ombrel::Service* sender)
         return;
     }
     if (sender == &keyboard) {
-        if (Ombrel::keyDown && Ombrel::keyCode == spaceKey && started) {
+        if (Ombrel::keyDown && Ombrel::keyCode == plat::vk::Space && started) {
             capFullTubes();
         }
         return;
