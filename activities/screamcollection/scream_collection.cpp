@@ -330,10 +330,16 @@ bool ScreamCollection::canSpawn() const
     return false;
 }
 
+std::unique_ptr<MoveBlob> ScreamCollection::makeCanister(int canisterSpeed)
+{
+    return std::make_unique<MoveBlob>(&screen, &tubeGlasses, &tubeMeters, &wastage, canisterSpeed, tubeKindNames,
+                                      pipeMouths, canisterSounds, Trash, this, TrashRatio, FillIncrement);
+}
+
 void ScreamCollection::spawnCanister()
 {
-    auto* canister = new MoveBlob(&screen, &tubeGlasses, &tubeMeters, &wastage, speed, tubeKindNames, pipeMouths,
-                                  canisterSounds, Trash, this, TrashRatio, FillIncrement);
+    // Started as a weak child: the task system frees it.
+    MoveBlob* canister = makeCanister(speed).release();
     flyingCanisters.push_back(canister);
     startWeakChild(canister);
     lastSpawnTime = clockMs();

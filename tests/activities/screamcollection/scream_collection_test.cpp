@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -441,8 +442,8 @@ protected:
         meter.setFrame(2);
         const int wastageBefore = s.wastage;
         const std::size_t voicesBefore = voicesPlayed().size();
-        MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
-                      s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+        const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
+        MoveBlob& blob = *owned;
         blob.canister.setName(c.kind);
         blob.falling.setName(fallingOf(c.kind));
         blob.falling.load();
@@ -554,8 +555,8 @@ TEST_F(ScreamRack, AFullTubeEmptiesForGoodKindsAndWastesForTrash)
             const int wastageBefore = s.wastage;
             s.hintPending = 0;
             const std::size_t voicesBefore = voicesPlayed().size();
-            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
-                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
+            MoveBlob& blob = *owned;
             blob.canister.setName(c.kind);
             blob.falling.setName(fallingOf(c.kind));
             blob.falling.load();
@@ -592,8 +593,8 @@ TEST_F(ScreamRack, GoodCanistersComeFirstAndNeverThroughTheTrashPipe)
         ASSERT_EQ(s.TrashRatio, 7);
         for (int k = 0; k < 300; ++k) {
             const int runBefore = goodCanisterRun;
-            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
-                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
+            MoveBlob& blob = *owned;
             ++made;
             const std::string kind = blob.pictureName();
             const bool good = kind == "ga4hl_001" || kind == "ga4hs_001";
@@ -637,8 +638,8 @@ TEST_F(ScreamRack, DrainingStopsAtAnEmptyTube)
         for (const auto& c : cases) {
             Ombrel::Animation& meter = *s.tubeMeters[2];     // the scream tube; a laugh drains it
             meter.setFrame(c.before);
-            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
-                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
+            MoveBlob& blob = *owned;
             ASSERT_EQ(blob.meterStart, 1);
             blob.canister.setName("ga4hl_001");
             blob.falling.setName("ly4heb_n");
@@ -668,8 +669,8 @@ TEST_F(ScreamRack, TheTrashPipeAloneStillGivesCanisters)
         ran = true;
         ScreamCollection& s = screamCollection;
         for (int k = 0; k < 20; ++k) {
-            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
-                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
+            MoveBlob& blob = *owned;
             EXPECT_EQ(blob.pipe, 5);
             EXPECT_NE(std::string(blob.pictureName()), "ga4hs_001");
         }
