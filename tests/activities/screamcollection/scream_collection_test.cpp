@@ -19,6 +19,17 @@
 
 namespace {
 
+// The canister of that kind (its falling picture given) coming down on the glass.
+void dropOnto(MoveBlob& blob, const char* kind, const char* fallingName, const Ombrel::Image& glass)
+{
+    blob.canister.setName(kind);
+    blob.falling.setName(fallingName);
+    blob.falling.load();
+    blob.falling.visible = true;
+    blob.falling.x = glass.x;
+    blob.falling.y = glass.y;
+}
+
 using GameTest::picture;
 
 constexpr int stageW = 320, stageH = 240;     // the floor lies at 240 / 2 - 50 = 70
@@ -444,12 +455,7 @@ protected:
         const std::size_t voicesBefore = voicesPlayed().size();
         const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
         MoveBlob& blob = *owned;
-        blob.canister.setName(c.kind);
-        blob.falling.setName(fallingOf(c.kind));
-        blob.falling.load();
-        blob.falling.visible = true;
-        blob.falling.x = s.tubeGlasses[tube]->x;
-        blob.falling.y = s.tubeGlasses[tube]->y;
+        dropOnto(blob, c.kind, fallingOf(c.kind), *s.tubeGlasses[tube]);
         const std::string what = std::string(c.kind) + " into " + c.glass;
         EXPECT_TRUE(blob.landInTube()) << what;
         EXPECT_EQ(meter.currentFrame(), c.meterAfter) << what;
@@ -557,12 +563,7 @@ TEST_F(ScreamRack, AFullTubeEmptiesForGoodKindsAndWastesForTrash)
             const std::size_t voicesBefore = voicesPlayed().size();
             const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
             MoveBlob& blob = *owned;
-            blob.canister.setName(c.kind);
-            blob.falling.setName(fallingOf(c.kind));
-            blob.falling.load();
-            blob.falling.visible = true;
-            blob.falling.x = s.tubeGlasses[c.tube]->x;
-            blob.falling.y = s.tubeGlasses[c.tube]->y;
+            dropOnto(blob, c.kind, fallingOf(c.kind), *s.tubeGlasses[c.tube]);
             EXPECT_TRUE(blob.landInTube()) << c.kind;
             EXPECT_EQ(s.tubeMeters[c.tube]->currentFrame(), c.meterAfter) << c.kind;
             EXPECT_EQ(s.wastage - wastageBefore, c.wasted) << c.kind;
@@ -641,12 +642,7 @@ TEST_F(ScreamRack, DrainingStopsAtAnEmptyTube)
             const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
             MoveBlob& blob = *owned;
             ASSERT_EQ(blob.meterStart, 1);
-            blob.canister.setName("ga4hl_001");
-            blob.falling.setName("ly4heb_n");
-            blob.falling.load();
-            blob.falling.visible = true;
-            blob.falling.x = s.tubeGlasses[2]->x;
-            blob.falling.y = s.tubeGlasses[2]->y;
+            dropOnto(blob, "ga4hl_001", "ly4heb_n", *s.tubeGlasses[2]);
             EXPECT_TRUE(blob.landInTube());
             EXPECT_EQ(meter.currentFrame(), c.after) << "from frame " << c.before;
         }
