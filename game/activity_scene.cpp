@@ -80,12 +80,10 @@ ActivityScene::~ActivityScene() = default;
 
 PlayerProfile* ActivityScene::records()
 {
-    // Taken at the first use rather than at construction: the scenes are static
-    // objects, built before the platform and the working folder are there.
-    if (profile == nullptr) {
-        profile = PlayerProfile::instance();
-    }
-    return profile;
+    // Asked at every use rather than kept: the scenes are static objects, built
+    // before the platform and the working folder are there, and a fresh engine
+    // (resetEngine) gives fresh records.
+    return PlayerProfile::instance();
 }
 
 void ActivityScene::init()

@@ -72,7 +72,6 @@ public:
     void updateExitHover();
     void handleExitClick();
 
-    PlayerProfile* profile = nullptr;   // the records' singleton, taken at the first use
     unsigned char leaving = 0;          // an exit was confirmed; no further level starts
     Ombrel::Image background;
     Ombrel::Sound fanfare{"vo00MK_003"};

@@ -8,6 +8,9 @@
 #include "game/activity_tables.h"
 #include "game/game_state.h"
 #include "game/player_profile.h"
+#include "game/retained.h"
+
+#include <platform/keys.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,11 +18,6 @@
 CanisterStorage canisterStorage;
 
 namespace {
-
-constexpr int keyLeft = 0x25;
-constexpr int keyRight = 0x27;
-constexpr int keySpace = 0x20;
-constexpr int keyDown = 0x28;
 
 constexpr int fallMs = 5000;
 constexpr int fastFallMs = 20;
@@ -79,10 +77,10 @@ void MovingCanister::onNotify(Ombrel::Service* sender)
 void MovingCanister::handleKey()
 {
     switch (Ombrel::keyCode) {
-    case keyLeft: moveLeft(); break;
-    case keyRight: moveRight(); break;
-    case keySpace:
-    case keyDown:
+    case plat::vk::Left: moveLeft(); break;
+    case plat::vk::Right: moveRight(); break;
+    case plat::vk::Space:
+    case plat::vk::Down:
         stepInterval_ = fastFallMs;
         keyboard_.deactivate();
         break;
@@ -361,7 +359,7 @@ void CanisterStorage::abandonLevel()
 
 void CanisterStorage::end()
 {
-    if (Kestrum::noFree || Ombrel::isShuttingDown()) {
+    if (engineListsFrozen()) {
         abandonLevel();
         return;
     }

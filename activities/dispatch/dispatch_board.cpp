@@ -2,6 +2,7 @@
 
 #include "engine/core/stage.h"
 #include "engine/kestrum/node.h"
+#include "game/retained.h"
 
 #include <cctype>
 #include <cmath>
@@ -179,7 +180,7 @@ Folder& DispatchBoard::addFolder(const FolderSpec& spec, Layout layout)
 void DispatchBoard::clearFolders()
 {
     matched = nullptr;
-    if (Kestrum::noFree || Ombrel::isShuttingDown()) {
+    if (engineListsFrozen()) {
         // The layers keep their entries now: the pictures stay for the ending program.
         for (auto& folder : folderList) {
             static_cast<void>(folder.release());

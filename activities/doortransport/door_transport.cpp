@@ -289,22 +289,11 @@ void DoorTransport::placeFlags()
     }
 }
 
-bool DoorTransport::openDoorsStep()
-{
-    slideOffset += slideStep;
-    if (slideOffset >= slideWidth()) {
-        return false;
-    }
-    const int n = static_cast<int>(doors.size());
-    for (int i = 0; i < n; ++i) {
-        DoorTransportDoor* door = doors[static_cast<std::size_t>(i)].get();
-        const bool secondRowDoor = twoRows && i >= n / 2;
-        door->setX(door->x() + (secondRowDoor ? -slideStep : slideStep));
-    }
-    return true;
-}
+bool DoorTransport::openDoorsStep() { return slideDoorsStep(false); }
 
-bool DoorTransport::closeDoorsStep()
+bool DoorTransport::closeDoorsStep() { return slideDoorsStep(true); }
+
+bool DoorTransport::slideDoorsStep(bool withFlags)
 {
     slideOffset += slideStep;
     if (slideOffset >= slideWidth()) {
@@ -315,7 +304,7 @@ bool DoorTransport::closeDoorsStep()
         DoorTransportDoor* door = doors[static_cast<std::size_t>(i)].get();
         const int dx = twoRows && i >= n / 2 ? -slideStep : slideStep;
         door->setX(door->x() + dx);
-        if (door->placedFlag != nullptr) {
+        if (withFlags && door->placedFlag != nullptr) {
             door->placedFlag->doorPicture.x += dx;
             door->placedFlag->doorPicture.invalidate();
         }

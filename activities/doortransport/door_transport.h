@@ -33,8 +33,10 @@ public:
     // Puts every flag card on its monitor cell; two cards on one cell stop the program.
     void placeFlags();
     // One 18-pixel step of the doors sliding in (and out); false once the slide is over.
+    // Closing, the doors carry the flags placed on them.
     bool openDoorsStep();
     bool closeDoorsStep();
+    bool slideDoorsStep(bool withFlags);
     void checkAnswer();
     bool allDoorsFilled() const;
     void tickTimer();

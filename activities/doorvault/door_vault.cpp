@@ -8,15 +8,13 @@
 #include "engine/kestrum/node.h"
 #include "engine/kestrum/random.h"
 #include "game/game_state.h"
+#include "game/retained.h"
+
+#include <platform/keys.h>
 
 DoorVault doorVault;
 
 namespace {
-
-constexpr int keyLeft = 0x25;
-constexpr int keyRight = 0x27;
-constexpr int keySpace = 0x20;
-constexpr int keyShift = 0x10;
 
 constexpr int passMs = 50;
 constexpr int buttonUpMs = 500;
@@ -33,17 +31,13 @@ void loadOnLayer(Ombrel::Layer* layer, Ombrel::Graphic& graphic)
     graphic.setDepth(graphic.depth);
 }
 
-// Whether the task lists are frozen (a fatal error is ending the program):
-// nothing may be deleted from under them then.
-bool listsFrozen() { return Kestrum::noFree || Ombrel::isShuttingDown(); }
-
 } // namespace
 
 DoorVault::DoorVault() : ActivityScene("DoorVault", "bg4e_100") {}
 
 DoorVault::~DoorVault()
 {
-    if (listsFrozen()) {
+    if (engineListsFrozen()) {
         tearDown();
     }
 }
@@ -192,7 +186,7 @@ void DoorVault::end()
 {
     backdrop.detach();
     button.detach();
-    if (listsFrozen()) {
+    if (engineListsFrozen()) {
         tearDown();
         return;
     }
@@ -425,22 +419,22 @@ void DoorVault::handleKey()
         return;
     }
     switch (Ombrel::keyCode) {
-    case keyLeft:
+    case plat::vk::Left:
         arrowTimer.zero();
         idleTimer.zero();
         hero->stepLeft();
         break;
-    case keyRight:
+    case plat::vk::Right:
         arrowTimer.zero();
         idleTimer.zero();
         hero->stepRight();
         break;
-    case keySpace:
+    case plat::vk::Space:
         spaceTimer.zero();
         idleTimer.zero();
         hero->openDoor();
         break;
-    case keyShift: pressButton(); break;
+    case plat::vk::Shift: pressButton(); break;
     default: break;
     }
 }

@@ -213,17 +213,27 @@ void VaultHobbinax::openDoor()
     chooseAnimation();
 }
 
-void VaultHobbinax::enterStep()
+bool VaultHobbinax::actionFrameDue()
 {
     sockPicture.visible = false;
-    if (actionTimer.elapsedMs() <= actionFrameMs) {
+    return actionTimer.elapsedMs() > actionFrameMs;
+}
+
+void VaultHobbinax::standFacingFront()
+{
+    state = standing;
+    justMetSkarle = false;
+    facing = 2;
+}
+
+void VaultHobbinax::enterStep()
+{
+    if (!actionFrameDue()) {
         return;
     }
     if (!animation.advance()) {
-        state = standing;
-        justMetSkarle = false;
+        standFacingFront();
         animation.setFrame(0);
-        facing = 2;
         VaultDoor& through = door();
         through.close();
         through.occupied = false;
@@ -241,15 +251,12 @@ void VaultHobbinax::enterStep()
 
 void VaultHobbinax::popStep()
 {
-    sockPicture.visible = false;
-    if (actionTimer.elapsedMs() <= actionFrameMs) {
+    if (!actionFrameDue()) {
         return;
     }
     if (!animation.advance()) {
-        state = standing;
-        justMetSkarle = false;
+        standFacingFront();
         animation.setFrame(0);
-        facing = 2;
         notifyScene(bubblePopped);
         VaultDoor& at = door();
         at.popBubble();
@@ -263,8 +270,7 @@ void VaultHobbinax::popStep()
 
 void VaultHobbinax::lookStep()
 {
-    sockPicture.visible = false;
-    if (actionTimer.elapsedMs() <= actionFrameMs) {
+    if (!actionFrameDue()) {
         return;
     }
     if (door().hasPim && !pimSeen) {
@@ -272,9 +278,7 @@ void VaultHobbinax::lookStep()
         pimSeen = true;
     }
     if (!animation.advance()) {
-        state = standing;
-        justMetSkarle = false;
-        facing = 2;
+        standFacingFront();
     }
     actionTimer.zero();
 }

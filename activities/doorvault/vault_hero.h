@@ -71,6 +71,10 @@ private:
     void arrive();
     void walkRightStep();
     void walkLeftStep();
+    // Whether the next frame of a door action is due; the sock is hidden meanwhile.
+    bool actionFrameDue();
+    // Standing again after a door action, facing the front.
+    void standFacingFront();
     void enterStep();
     void popStep();
     void lookStep();

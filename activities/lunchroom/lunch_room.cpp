@@ -95,23 +95,18 @@ FoodSplat::FoodSplat(Ombrel::Screen* owner, unsigned char, Ombrel::Service* clie
 }
 
 // ---------------------------------------------------------------------------
-// LunchRoom
+// LunchCounter
 
-LunchRoom::LunchRoom() : ActivityScene("LunchRoom", "bg4c_100")
+LunchCounter::LunchCounter(int orderPictures)
 {
-    for (int n = 1; n <= 80; ++n) {
+    for (int n = 1; n <= orderPictures; ++n) {
         orderPictureNames.push_back(lunchName("ga4cR_%2.2d1", n));
     }
-    // Built while the frame time is 0: the clock reads the engine time in seconds.
-    freeClock = RateTimer(1.0f, 0.0f);
     trayArea.setHitMode(-1, false);
 }
 
-LunchRoom::~LunchRoom() = default;
-
-void LunchRoom::addGraphics()
+void LunchCounter::addTo(Ombrel::Layer* layer)
 {
-    Ombrel::Layer* layer = screen.layer(0);
     for (Ombrel::Image& place : trayPlaces) {
         layer->add(&place);
     }
@@ -123,34 +118,34 @@ void LunchRoom::addGraphics()
     layer->add(&remainingOrders);
 }
 
-LunchOrder* LunchRoom::currentOrder() const
+void LunchCounter::buildMachines(Ombrel::Screen* screen, const char* topic, Ombrel::Scene* client)
 {
-    if (orderIndex < 0 || static_cast<std::size_t>(orderIndex) >= orders.size()) {
-        return nullptr;
-    }
-    return orders[static_cast<std::size_t>(orderIndex)].get();
-}
-
-void LunchRoom::begin()
-{
-    // The level first: data it refuses stop the program before anything is built.
-    hasSpecial = 0;
-    timePerOrder = 0;
-    levelFound = loadLunchLevel() ? 1 : 0;
-    if (levelFound) {
-        checkLunchLevel(orders.size(), timePerOrder, timeForLevel, currentLevel());
-    } else if (currentLevel() == 1) {
-        Ombrel::fatal("LunchRoomData Level1: the topic Level1 is missing.");
-    }
-
     PlayerProfile* player = PlayerProfile::instance();
     for (int n = 1; n <= 3; ++n) {
-        auto* machine = new FoodMachine(&screen, n, player, "NULL");
-        machine->retain();
-        machines.push_back(machine);
-        machine->setClientScene(this);
+        Retained<FoodMachine>& machine = machines.emplace_back(new FoodMachine(screen, n, player, topic));
+        machine->setClientScene(client);
         machine->show();
     }
+    drinkMachine.reset(new DrinkMachine(screen));
+    drinkMachine->setClient(client);
+    drinkMachine->show();
+}
+
+void LunchCounter::releaseMachines()
+{
+    for (const Retained<FoodMachine>& machine : machines) {
+        machine->hide();
+        machine->deactivate();
+    }
+    machines.clear();
+    if (drinkMachine) {
+        drinkMachine->hide();
+        drinkMachine.reset();
+    }
+}
+
+void LunchCounter::setUp()
+{
     for (int i = 0; i < 4; ++i) {
         trayPlaces[i].visible = false;
         placeFull[i] = 0;
@@ -160,36 +155,134 @@ void LunchRoom::begin()
     trayArea.width = trayPicture.width;
     trayArea.height = trayPicture.height + 30;
     trayArea.visible = false;
-
-    drinkMachine = new DrinkMachine(&screen);
-    drinkMachine->retain();
-    drinkMachine->setClient(this);
-    drinkMachine->show();
-
-    sendButton.show();
+    trayPicture.visible = false;
 
     counterFrame.setDepth(-500);
     remainingOrders.setDepth(counterDepth() - 20);
     impatienceMeter.setDepth(-750);
     impatienceMeter.setFrame(0);
+    levelClock.setFrame(0);
+    levelClock.setDepth(-750);
+    orderIndex = 0;
+}
+
+void LunchCounter::checkMachineFoods() const
+{
+    std::vector<std::int32_t> loaded;
+    for (const Retained<FoodMachine>& machine : machines) {
+        const std::vector<std::int32_t> ids = machine->foodIds();
+        loaded.insert(loaded.end(), ids.begin(), ids.end());
+    }
+    ::checkMachineFoods(loaded, orders);
+}
+
+LunchOrder* LunchCounter::currentOrder() const
+{
+    if (orderIndex < 0 || static_cast<std::size_t>(orderIndex) >= orders.size()) {
+        return nullptr;
+    }
+    return orders[static_cast<std::size_t>(orderIndex)].get();
+}
+
+Kestrum::String LunchCounter::orderPictureName(int n) const
+{
+    return n >= 1 && n <= static_cast<int>(orderPictureNames.size()) ? orderPictureNames[static_cast<std::size_t>(n - 1)]
+                                                                      : lunchName("ga4cR_%2.2d1", n);
+}
+
+void LunchCounter::makeOrderPicture(Ombrel::Layer* layer, const char* name)
+{
+    dropOrderPicture();
+    orderPicture = std::make_unique<Ombrel::Image>(name);
+    layer->add(orderPicture.get());
+    orderPicture->load();
+}
+
+void LunchCounter::dropOrderPicture()
+{
+    if (orderPicture != nullptr) {
+        orderPicture->unload();
+        orderPicture->detach();
+        orderPicture.reset();
+    }
+}
+
+void LunchCounter::showRemaining()
+{
+    remainingOrders.unload();
+    remainingOrders.setName(lunchName("ga4cRM_0%2.2d", static_cast<int>(orders.size()) - orderIndex + 1).chars());
+    remainingOrders.load();
+    remainingOrders.setDepth(counterDepth() - 20);
+    remainingOrders.visible = true;
+    if (orderPicture != nullptr) {
+        orderPicture->visible = true;
+    }
+}
+
+void LunchCounter::clearItems()
+{
+    for (auto& item : trayItems) {
+        item->detach();
+        item->unload();
+    }
+    trayItems.clear();
+}
+
+void LunchCounter::loadSounds()
+{
+    for (Ombrel::Sound* sound : sounds) {
+        sound->load();
+    }
+}
+
+void LunchCounter::unloadSounds()
+{
+    for (Ombrel::Sound* sound : sounds) {
+        sound->unload();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// LunchRoom
+
+LunchRoom::LunchRoom() : ActivityScene("LunchRoom", "bg4c_100")
+{
+    // Built while the frame time is 0: the clock reads the engine time in seconds.
+    freeClock = RateTimer(1.0f, 0.0f);
+}
+
+LunchRoom::~LunchRoom() = default;
+
+void LunchRoom::addGraphics() { counter.addTo(screen.layer(0)); }
+
+void LunchRoom::begin()
+{
+    // The level first: data it refuses stop the program before anything is built.
+    hasSpecial = 0;
+    timePerOrder = 0;
+    levelFound = loadLunchLevel() ? 1 : 0;
+    if (levelFound) {
+        checkLunchLevel(counter.orders.size(), timePerOrder, timeForLevel, currentLevel());
+    } else if (currentLevel() == 1) {
+        Ombrel::fatal("LunchRoomData Level1: the topic Level1 is missing.");
+    }
+
+    counter.buildMachines(&screen, "NULL", this);
+    sendButton.show();
+    counter.setUp();
 
     delete heldItem;
     heldItem = nullptr;
 
-    levelClock.setFrame(0);
-    levelClock.setDepth(-750);
-
-    orderIndex = 0;
     splat = nullptr;
     trayIn = nullptr;
     trayOut = nullptr;
     spinner = nullptr;
-    trayPicture.visible = false;
 
     activate();
     checkMachineFoods();
 
-    const int frames = levelClock.frameCount();
+    const int frames = counter.levelClock.frameCount();
     clockFrameTime = frames > 0 ? timeForLevel / frames : timeForLevel;
 
     delayStamp = impatienceStamp = clockStamp = now();
@@ -198,9 +291,7 @@ void LunchRoom::begin()
 
     hintTimer.start(1.0f, 20000.0f);
 
-    for (Ombrel::Sound* sound : sounds) {
-        sound->load();
-    }
+    counter.loadSounds();
     failedVoicePending = 0;
     started = 0;
     running = 0;
@@ -225,46 +316,20 @@ bool LunchRoom::loadLunchLevel()
         hasSpecial = 1;
     }
     for (auto& order : read.orders) {
-        orders.push_back(std::move(order));
+        counter.orders.push_back(std::move(order));
     }
     data->clear();
     return true;
 }
 
-void LunchRoom::checkMachineFoods()
-{
-    std::vector<std::int32_t> loaded;
-    for (FoodMachine* machine : machines) {
-        const std::vector<std::int32_t> ids = machine->foodIds();
-        loaded.insert(loaded.end(), ids.begin(), ids.end());
-    }
-    ::checkMachineFoods(loaded, orders);
-}
-
-void LunchRoom::dropOrderPicture()
-{
-    if (orderPicture != nullptr) {
-        orderPicture->unload();
-        orderPicture->detach();
-        delete orderPicture;
-        orderPicture = nullptr;
-    }
-}
-
-void LunchRoom::makeOrderPicture(const char* name)
-{
-    dropOrderPicture();
-    orderPicture = new Ombrel::Image(name);
-    screen.layer(0)->add(orderPicture);
-    orderPicture->load();
-}
+void LunchRoom::checkMachineFoods() { counter.checkMachineFoods(); }
 
 void LunchRoom::startSpinner()
 {
     delete spinner;
     spinner = new OrderSpinner(&screen, this);
     spinner->activate();
-    spinnerSound.play();
+    counter.spinnerSound.play();
     announce = 0;
 }
 
@@ -282,9 +347,9 @@ Ombrel::TaskBody LunchRoom::run()
         if (!started) {
             if (hasSpecial) {
                 disableMachines();
-                makeOrderPicture(specialPictureName.chars());
-                orderPicture->visible = false;
-                orderPicture->setDepth(-1000);
+                counter.makeOrderPicture(screen.layer(0), specialPictureName.chars());
+                counter.orderPicture->visible = false;
+                counter.orderPicture->setDepth(-1000);
                 startSpinner();
                 voiceName.format("vo4cSS_%2.2d1", currentLevel());
                 playVO(voiceName.chars());
@@ -296,7 +361,7 @@ Ombrel::TaskBody LunchRoom::run()
             enableMachines();
         }
         if (running) {
-            if (static_cast<std::size_t>(orderIndex) >= orders.size()) {
+            if (static_cast<std::size_t>(counter.orderIndex) >= counter.orders.size()) {
                 if (trayOut == nullptr) {
                     co_await levelWon();
                     continue;
@@ -306,19 +371,19 @@ Ombrel::TaskBody LunchRoom::run()
                     showNextOrder();
                 }
                 if (now() - clockStamp > clockFrameTime) {
-                    levelClock.advance();
+                    counter.levelClock.advance();
                     clockStamp = now();
                 }
-                if (levelClock.frameCount() > 0 && levelClock.currentFrame() == levelClock.frameCount() - 1) {
+                if (counter.levelClock.frameCount() > 0 && counter.levelClock.currentFrame() == counter.levelClock.frameCount() - 1) {
                     co_await timeUp();
                     continue;
                 }
                 if (now() - impatienceStamp > timePerOrder) {
-                    impatienceMeter.advance();
-                    meterStepSound.play();
+                    counter.impatienceMeter.advance();
+                    counter.meterStepSound.play();
                     impatienceStamp = now();
-                    const int last = impatienceMeter.frameCount() - 1;
-                    const int frame = impatienceMeter.currentFrame();
+                    const int last = counter.impatienceMeter.frameCount() - 1;
+                    const int frame = counter.impatienceMeter.currentFrame();
                     if (frame == last) {
                         co_await patienceLost();
                         continue;
@@ -333,7 +398,7 @@ Ombrel::TaskBody LunchRoom::run()
         }
         if (failedVoicePending) {
             playVO("vo4cSO_001");
-            failureSound.play();
+            counter.failureSound.play();
             co_await waitForVoice();
             failedVoicePending = 0;
         }
@@ -363,7 +428,7 @@ Ombrel::TaskBody LunchRoom::levelWon()
         Ombrel::goToScene("LevelScreen");
         // Nothing more happens in this scene until the switch.
         running = 0;
-        orders.clear();
+        counter.orders.clear();
         co_return;
     }
     nextLevel();
@@ -372,13 +437,13 @@ Ombrel::TaskBody LunchRoom::levelWon()
 Ombrel::TaskBody LunchRoom::timeUp()
 {
     clearTray();
-    trayPicture.visible = false;
-    failureSound.play();
-    const LunchOrder* order = currentOrder();
+    counter.trayPicture.visible = false;
+    counter.failureSound.play();
+    const LunchOrder* order = counter.currentOrder();
     delete splat;
     splat = new FoodSplat(&screen, order != nullptr ? order->special : 0, this);
     splat->activate();
-    levelClock.setFrame(0);
+    counter.levelClock.setFrame(0);
     voiceName.format("vo4cSC_0%2.2d", 6 + gameRand() % 4);
     playVO(voiceName.chars());
     co_await waitForVoice();
@@ -395,40 +460,36 @@ Ombrel::TaskBody LunchRoom::patienceLost()
 
 void LunchRoom::showNextOrder()
 {
-    dropOrderPicture();
-    const LunchOrder* order = currentOrder();
+    counter.dropOrderPicture();
+    const LunchOrder* order = counter.currentOrder();
     if (order == nullptr) {
         return;
     }
     if (order->special) {
         playVO("vo4cSP_001");
-        makeOrderPicture(specialPictureName.chars());
-        trayPicture.unload();
-        trayPicture.setName("ga4cT_002");
+        counter.makeOrderPicture(screen.layer(0), specialPictureName.chars());
+        counter.trayPicture.unload();
+        counter.trayPicture.setName("ga4cT_002");
     } else {
-        const int n = lunchOrderNumber(order->name.chars());
-        const Kestrum::String name =
-            n >= 1 && n <= static_cast<int>(orderPictureNames.size())
-                ? orderPictureNames[static_cast<std::size_t>(n - 1)]
-                : lunchName("ga4cR_%2.2d1", n);
-        makeOrderPicture(name.chars());
-        trayPicture.unload();
-        trayPicture.setName("ga4cT_001");
+        const Kestrum::String name = counter.orderPictureName(lunchOrderNumber(order->name.chars()));
+        counter.makeOrderPicture(screen.layer(0), name.chars());
+        counter.trayPicture.unload();
+        counter.trayPicture.setName("ga4cT_001");
     }
-    trayPicture.load();
+    counter.trayPicture.load();
     if (announce) {
         startSpinner();
-        orderPicture->visible = false;
+        counter.orderPicture->visible = false;
     }
-    orderPicture->setDepth(-1000);
+    counter.orderPicture->setDepth(-1000);
     delete trayIn;
     trayIn = new TrayInAnim(&screen, order->special, this);
     trayIn->activate();
-    if (impatienceMeter.currentFrame() > 0) {
-        impatienceMeter.setFrame(impatienceMeter.currentFrame() - 1);
-        meterBackSound.play();
+    if (counter.impatienceMeter.currentFrame() > 0) {
+        counter.impatienceMeter.setFrame(counter.impatienceMeter.currentFrame() - 1);
+        counter.meterBackSound.play();
     }
-    trayInSound.play();
+    counter.trayInSound.play();
     delayRunning = 0;
 }
 
@@ -445,22 +506,15 @@ void LunchRoom::onNotify(Ombrel::Service* sender)
     }
     if (spinner != nullptr && sender == spinner) {
         spinner = nullptr;
-        remainingOrders.unload();
-        remainingOrders.setName(lunchName("ga4cRM_0%2.2d", static_cast<int>(orders.size()) - orderIndex + 1).chars());
-        remainingOrders.load();
-        remainingOrders.setDepth(counterDepth() - 20);
-        remainingOrders.visible = true;
-        if (orderPicture != nullptr) {
-            orderPicture->visible = true;
-        }
-        if (drinkMachine != nullptr) {
-            drinkMachine->picture.visible = true;
+        counter.showRemaining();
+        if (counter.drinkMachine) {
+            counter.drinkMachine->picture.visible = true;
         }
         return;
     }
     if (trayIn != nullptr && sender == trayIn) {
         trayIn = nullptr;
-        trayPicture.visible = true;
+        counter.trayPicture.visible = true;
         return;
     }
     if (splat != nullptr && sender == splat) {
@@ -474,17 +528,17 @@ void LunchRoom::onNotify(Ombrel::Service* sender)
         delayStamp = now();
         return;
     }
-    if (drinkMachine != nullptr && sender == drinkMachine) {
-        if (drinkMachine->notifyCode == DrinkMachine::cupTaken) {
-            takeHeld(drinkMachine->takeHeld(), true);
-        } else if (drinkMachine->notifyCode == DrinkMachine::drinkPressed && !running) {
+    if (counter.drinkMachine && sender == counter.drinkMachine.get()) {
+        if (counter.drinkMachine->notifyCode == DrinkMachine::cupTaken) {
+            takeHeld(counter.drinkMachine->takeHeld(), true);
+        } else if (counter.drinkMachine->notifyCode == DrinkMachine::drinkPressed && !running) {
             running = 1;
             startLevelClocks();
         }
         return;
     }
-    for (FoodMachine* machine : machines) {
-        if (sender != machine) {
+    for (const Retained<FoodMachine>& machine : counter.machines) {
+        if (sender != machine.get()) {
             continue;
         }
         if (machine->notifyCode == FoodMachine::foodTaken) {
@@ -529,7 +583,7 @@ void LunchRoom::restoreCursor()
 
 void LunchRoom::updateSendHover()
 {
-    if (heldItem == nullptr && !trayItems.empty()) {
+    if (heldItem == nullptr && !counter.trayItems.empty()) {
         sendButton.isClicked();
     }
 }
@@ -537,14 +591,14 @@ void LunchRoom::updateSendHover()
 void LunchRoom::handleClick()
 {
     if (heldItem != nullptr) {
-        if (trayPicture.visible && trayArea.hitTest(Ombrel::mouseX, Ombrel::mouseY)) {
+        if (counter.trayPicture.visible && counter.trayArea.hitTest(Ombrel::mouseX, Ombrel::mouseY)) {
             setExitButtonsEnabled(1);
             enableMachines();
             restoreCursor();
             auto item = std::make_unique<FoodItem>(heldItem->name(), heldItem->id, heldItem->machine, heldItem->slot);
             screen.layer(0)->add(item.get());
             item->load();
-            trayItems.push_back(std::move(item));
+            counter.trayItems.push_back(std::move(item));
             placeOnTray();
             trayItemIds.items.push_back(heldItem->id);
             delete heldItem;
@@ -559,31 +613,31 @@ void LunchRoom::handleClick()
 
 void LunchRoom::placeOnTray()
 {
-    FoodItem& item = *trayItems.back();
+    FoodItem& item = *counter.trayItems.back();
     if (item.id >= firstDrinkId) {
-        item.x = trayPlaces[3].x;
-        item.y = trayPlaces[3].y;
-        item.setDepth(counterDepth() - 10);
-        placeFull[3] = 1;
+        item.x = counter.trayPlaces[3].x;
+        item.y = counter.trayPlaces[3].y;
+        item.setDepth(counter.counterDepth() - 10);
+        counter.placeFull[3] = 1;
     } else {
         for (int i = 0; i < 3; ++i) {
-            if (placeFull[i]) {
+            if (counter.placeFull[i]) {
                 continue;
             }
-            item.x = trayPlaces[i].x;
-            item.y = trayPlaces[i].y;
-            item.setDepth(counterDepth() - (i == 1 ? 30 : 20));
-            placeFull[i] = 1;
+            item.x = counter.trayPlaces[i].x;
+            item.y = counter.trayPlaces[i].y;
+            item.setDepth(counter.counterDepth() - (i == 1 ? 30 : 20));
+            counter.placeFull[i] = 1;
             break;
         }
     }
     // The machines were all switched on for the placing: a full tray keeps
     // them off whichever kind came last (one drink, three foods per tray).
-    if (placeFull[3] && drinkMachine != nullptr) {
-        drinkMachine->mouse.deactivate();
+    if (counter.placeFull[3] && counter.drinkMachine) {
+        counter.drinkMachine->mouse.deactivate();
     }
-    if (placeFull[0] && placeFull[1] && placeFull[2]) {
-        for (FoodMachine* machine : machines) {
+    if (counter.placeFull[0] && counter.placeFull[1] && counter.placeFull[2]) {
+        for (const Retained<FoodMachine>& machine : counter.machines) {
             machine->mouse.deactivate();
         }
     }
@@ -591,31 +645,31 @@ void LunchRoom::placeOnTray()
 
 void LunchRoom::checkTray()
 {
-    const LunchOrder* order = currentOrder();
+    const LunchOrder* order = counter.currentOrder();
     if (order == nullptr) {
         return;
     }
     const bool correct = trayMatchesOrder(trayItemIds.items, order->items);
     if (correct) {
-        servedSound.play();
-        trayPicture.visible = false;
+        counter.servedSound.play();
+        counter.trayPicture.visible = false;
         delete trayOut;
-        trayOut = new TrayOutAnim(&screen, order->special, trayItems, this);
+        trayOut = new TrayOutAnim(&screen, order->special, counter.trayItems, this);
         trayOut->activate();
-        ++orderIndex;
+        ++counter.orderIndex;
         announce = 1;
-        trayServedSound.play();
+        counter.trayServedSound.play();
     } else {
         failedVoicePending = 1;
         returnFoods();
         clearTray();
-        trayPicture.visible = false;
+        counter.trayPicture.visible = false;
         delayRunning = 1;
         delete splat;
         splat = new FoodSplat(&screen, order->special, this);
         splat->activate();
     }
-    for (unsigned char& full : placeFull) {
+    for (unsigned char& full : counter.placeFull) {
         full = 0;
     }
     trayItemIds.items.clear();
@@ -625,9 +679,9 @@ void LunchRoom::checkTray()
 
 void LunchRoom::returnFoods()
 {
-    for (const auto& item : trayItems) {
-        if (item->id < firstDrinkId && item->machine >= 0 && static_cast<std::size_t>(item->machine) < machines.size()) {
-            machines[static_cast<std::size_t>(item->machine)]->showFood(item->slot);
+    for (const auto& item : counter.trayItems) {
+        if (item->id < firstDrinkId && item->machine >= 0 && static_cast<std::size_t>(item->machine) < counter.machines.size()) {
+            counter.machines[static_cast<std::size_t>(item->machine)]->showFood(item->slot);
         }
     }
 }
@@ -640,38 +694,34 @@ void LunchRoom::clearTray()
         trayOut = nullptr;
         delete riding;
     }
-    for (auto& item : trayItems) {
-        item->detach();
-        item->unload();
-    }
-    trayItems.clear();
+    counter.clearItems();
 }
 
 void LunchRoom::clearOrders()
 {
     clearTray();
-    orders.clear();
+    counter.orders.clear();
 }
 
 void LunchRoom::startLevelClocks() { delayStamp = impatienceStamp = clockStamp = now(); }
 
 void LunchRoom::disableMachines()
 {
-    for (FoodMachine* machine : machines) {
+    for (const Retained<FoodMachine>& machine : counter.machines) {
         machine->mouse.deactivate();
     }
-    if (drinkMachine != nullptr) {
-        drinkMachine->mouse.deactivate();
+    if (counter.drinkMachine) {
+        counter.drinkMachine->mouse.deactivate();
     }
 }
 
 void LunchRoom::enableMachines()
 {
-    for (FoodMachine* machine : machines) {
+    for (const Retained<FoodMachine>& machine : counter.machines) {
         machine->mouse.activate();
     }
-    if (drinkMachine != nullptr) {
-        drinkMachine->mouse.activate();
+    if (counter.drinkMachine) {
+        counter.drinkMachine->mouse.activate();
     }
 }
 
@@ -684,24 +734,12 @@ void LunchRoom::end()
         delete heldItem;
         heldItem = nullptr;
     }
-    for (FoodMachine* machine : machines) {
-        machine->hide();
-        machine->deactivate();
-        machine->release();
-    }
-    machines.clear();
-    dropOrderPicture();
-    if (drinkMachine != nullptr) {
-        drinkMachine->hide();
-        drinkMachine->release();
-        drinkMachine = nullptr;
-    }
+    counter.releaseMachines();
+    counter.dropOrderPicture();
     clearOrders();
     sendButton.hide();
     trayItemIds.items.clear();
-    for (Ombrel::Sound* sound : sounds) {
-        sound->unload();
-    }
+    counter.unloadSounds();
     deactivate();
     Ombrel::finishAllTasks();
     resetWait();

@@ -90,10 +90,6 @@ Ombrel::TaskBody FloatAnimation::run()
 
 LunchRoomIntro::LunchRoomIntro() : ActivitySceneIntro("LunchRoomIntro", "bg4c_100", "bg4cD_000", "bg4cDT_000")
 {
-    for (int n = 1; n <= 16; ++n) {
-        orderPictureNames.push_back(lunchName("ga4cR_%2.2d1", n));
-    }
-    trayArea.setHitMode(-1, false);
 }
 
 LunchRoomIntro::~LunchRoomIntro() = default;
@@ -101,29 +97,13 @@ LunchRoomIntro::~LunchRoomIntro() = default;
 void LunchRoomIntro::addGraphics()
 {
     Ombrel::Layer* layer = screen.layer(0);
-    for (Ombrel::Image& place : trayPlaces) {
-        layer->add(&place);
-    }
-    layer->add(&trayPicture);
-    layer->add(&trayArea);
-    layer->add(&impatienceMeter);
-    layer->add(&counterFrame);
-    layer->add(&levelClock);
-    layer->add(&remainingOrders);
+    counter.addTo(layer);
     layer->add(&demoHand);
     layer->add(&buttonPictures[drinkButton]);
     for (int i = 0; i < 3; ++i) {
         layer->add(&buttonPictures[i]);
     }
     layer->add(&buttonPictures[sendButton]);
-}
-
-LunchOrder* LunchRoomIntro::currentOrder() const
-{
-    if (orderIndex < 0 || static_cast<std::size_t>(orderIndex) >= orders.size()) {
-        return nullptr;
-    }
-    return orders[static_cast<std::size_t>(orderIndex)].get();
 }
 
 void LunchRoomIntro::begin()
@@ -141,49 +121,23 @@ void LunchRoomIntro::begin()
         button.setDepth(-5000);
     }
 
-    PlayerProfile* player = PlayerProfile::instance();
-    for (int n = 1; n <= 3; ++n) {
-        auto* machine = new FoodMachine(&screen, n, player, "Intro");
-        machine->retain();
-        machines.push_back(machine);
-        machine->setClientScene(this);
-        machine->show();
+    // The demonstration works the machines itself.
+    counter.buildMachines(&screen, "Intro", this);
+    for (const Retained<FoodMachine>& machine : counter.machines) {
         machine->deactivate();
         machine->disable();
     }
-    for (int i = 0; i < 4; ++i) {
-        trayPlaces[i].visible = false;
-        placeFull[i] = 0;
-    }
-    trayArea.x = trayPicture.x;
-    trayArea.y = trayPicture.y - 15;
-    trayArea.width = trayPicture.width;
-    trayArea.height = trayPicture.height + 30;
-    trayArea.visible = false;
-
-    drinkMachine = new DrinkMachine(&screen);
-    drinkMachine->retain();
-    drinkMachine->setClient(this);
-    drinkMachine->show();
-    drinkMachine->disable();
-
-    counterFrame.setDepth(-500);
-    remainingOrders.setDepth(counterFrame.depth - 20);
-    impatienceMeter.setDepth(-750);
-    impatienceMeter.setFrame(0);
-    levelClock.setFrame(0);
-    levelClock.setDepth(-750);
+    counter.drinkMachine->disable();
+    counter.setUp();
     delete movingItem;
     movingItem = nullptr;
     trayOut = nullptr;
     trayIn = nullptr;
     spinner = nullptr;
-    orderIndex = 0;
-    trayPicture.visible = false;
 
-    trayItems.clear();
+    counter.trayItems.clear();
     trayItemIds.items.clear();
-    orders.clear();
+    counter.orders.clear();
     dataMissing = 0;
     Ombrel::Database* data = Ombrel::Database::open("LunchRoomData", "dat");
     data->loadRequired();
@@ -192,7 +146,7 @@ void LunchRoomIntro::begin()
         timePerOrder = read.timePerOrder;
         timeForLevel = read.timeForLevel;
         for (auto& order : read.orders) {
-            orders.push_back(std::move(order));
+            counter.orders.push_back(std::move(order));
         }
     } else {
         // A switch asked for while this scene is being entered would be lost: the body asks.
@@ -201,16 +155,8 @@ void LunchRoomIntro::begin()
     data->clear();
 
     activate();
-    std::vector<std::int32_t> loaded;
-    for (FoodMachine* machine : machines) {
-        const std::vector<std::int32_t> ids = machine->foodIds();
-        loaded.insert(loaded.end(), ids.begin(), ids.end());
-    }
-    checkMachineFoods(loaded, orders);
-
-    for (Ombrel::Sound* sound : sounds) {
-        sound->load();
-    }
+    counter.checkMachineFoods();
+    counter.loadSounds();
     movieStarted = 0;
     musicStarted = 0;
     music.load();
@@ -263,29 +209,17 @@ void LunchRoomIntro::onNotify(Ombrel::Service* sender)
     }
     if (spinner != nullptr && sender == spinner) {
         spinner = nullptr;
-        remainingOrders.unload();
-        remainingOrders.setName(
-            lunchName("ga4cRM_0%2.2d", static_cast<int>(orders.size()) - orderIndex + 1).chars());
-        remainingOrders.load();
-        remainingOrders.setDepth(counterFrame.depth - 20);
-        remainingOrders.visible = true;
-        if (orderPicture != nullptr) {
-            orderPicture->visible = true;
-        }
+        counter.showRemaining();
         return;
     }
     if (trayIn != nullptr && sender == trayIn) {
         trayIn = nullptr;
-        trayPicture.visible = true;
+        counter.trayPicture.visible = true;
         return;
     }
     if (trayOut != nullptr && sender == trayOut) {
         trayOut = nullptr;
-        for (auto& item : trayItems) {
-            item->detach();
-            item->unload();
-        }
-        trayItems.clear();
+        counter.clearItems();
     }
 }
 
@@ -320,16 +254,6 @@ Ombrel::TaskBody LunchRoomIntro::run()
     co_return;
 }
 
-void LunchRoomIntro::dropOrderPicture()
-{
-    if (orderPicture != nullptr) {
-        orderPicture->unload();
-        orderPicture->detach();
-        delete orderPicture;
-        orderPicture = nullptr;
-    }
-}
-
 Ombrel::TaskBody LunchRoomIntro::demonstrate()
 {
     if (!musicStarted) {
@@ -349,34 +273,28 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
     playVoice("vo4cSI_001");
     co_await waitVoice();
 
-    const LunchOrder* order = currentOrder();
+    const LunchOrder* order = counter.currentOrder();
     delete trayIn;
     trayIn = new TrayInAnim(&screen, order != nullptr ? order->special : 0, this);
     trayIn->activate();
-    trayInSound.play();
+    counter.trayInSound.play();
 
     playVoice("vo4cSI_002");
     co_await waitVoice();
 
-    dropOrderPicture();
     const int n = order != nullptr ? lunchOrderNumber(order->name.chars()) : 0;
-    const Kestrum::String pictureName = n >= 1 && n <= static_cast<int>(orderPictureNames.size())
-                                            ? orderPictureNames[static_cast<std::size_t>(n - 1)]
-                                            : lunchName("ga4cR_%2.2d1", n);
-    orderPicture = new Ombrel::Image(pictureName.chars());
-    screen.layer(0)->add(orderPicture);
-    orderPicture->load();
-    orderPicture->visible = false;
-    orderPicture->setDepth(-1000);
+    counter.makeOrderPicture(screen.layer(0), counter.orderPictureName(n).chars());
+    counter.orderPicture->visible = false;
+    counter.orderPicture->setDepth(-1000);
     delete spinner;
     spinner = new OrderSpinner(&screen, this);
     spinner->activate();
-    spinnerSound.play();
+    counter.spinnerSound.play();
 
     playVoice("vo4cSI_003");
     co_await waitVoice();
 
-    for (FoodMachine* machine : machines) {
+    for (const Retained<FoodMachine>& machine : counter.machines) {
         machine->activate();
     }
 
@@ -384,13 +302,13 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
     co_await waitVoice();
 
     const int keyFoods[3] = {14, 8, 1};
-    for (std::size_t i = 0; i < machines.size() && i < 3; ++i) {
-        machines[i]->setKeyFood(keyFoods[i]);
+    for (std::size_t i = 0; i < counter.machines.size() && i < 3; ++i) {
+        counter.machines[i]->setKeyFood(keyFoods[i]);
     }
     for (;;) {
         bool allReached = true;
-        for (std::size_t i = 0; i < machines.size() && i < 3; ++i) {
-            FoodMachine* machine = machines[i];
+        for (std::size_t i = 0; i < counter.machines.size() && i < 3; ++i) {
+            FoodMachine* machine = counter.machines[i].get();
             if (machine->keyFoodReached) {
                 continue;
             }
@@ -411,29 +329,29 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
     playVoice("vo4cSI_005");
     co_await waitVoice();
 
-    for (std::size_t i = 0; i < machines.size() && i < 3; ++i) {
-        co_await floatTo(&machines[i]->door);
-        FoodItem* item = machines[i]->takeFood();
+    for (std::size_t i = 0; i < counter.machines.size() && i < 3; ++i) {
+        co_await floatTo(&counter.machines[i]->door);
+        FoodItem* item = counter.machines[i]->takeFood();
         if (item == nullptr) {
             continue;
         }
         item->setDepth(i == 1 ? -10005 : -10000);
-        trayItems.emplace_back(item);
+        counter.trayItems.emplace_back(item);
         buttonPictures[i].visible = false;
-        co_await carryTo(item, &trayPlaces[i]);
+        co_await carryTo(item, &counter.trayPlaces[i]);
     }
 
     co_await floatTo(&buttonPictures[drinkButton]);
     buttonPictures[drinkButton].visible = true;
-    drinkMachine->pour(0);
+    counter.drinkMachine->pour(0);
     co_await sleep(500);
     buttonPictures[drinkButton].visible = false;
     co_await sleep(1000);
-    co_await floatTo(&drinkMachine->picture);
-    if (FoodItem* cup = drinkMachine->takeCup()) {
+    co_await floatTo(&counter.drinkMachine->picture);
+    if (FoodItem* cup = counter.drinkMachine->takeCup()) {
         cup->setDepth(-10000);
-        trayItems.emplace_back(cup);
-        co_await carryTo(cup, &trayPlaces[3]);
+        counter.trayItems.emplace_back(cup);
+        co_await carryTo(cup, &counter.trayPlaces[3]);
     }
 
     playVoice("vo4cSI_007");
@@ -443,9 +361,9 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
     buttonPictures[sendButton].visible = true;
     co_await sleep(500);
     buttonPictures[sendButton].visible = false;
-    trayPicture.visible = false;
+    counter.trayPicture.visible = false;
     delete trayOut;
-    trayOut = new TrayOutIntroAnim(&screen, 0, trayItems, this);
+    trayOut = new TrayOutIntroAnim(&screen, 0, counter.trayItems, this);
     trayOut->activate();
     co_await sleep(2000);
     introDone = 1;
@@ -453,30 +371,16 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
 
 void LunchRoomIntro::end()
 {
-    for (FoodMachine* machine : machines) {
-        machine->hide();
-        machine->deactivate();
-        machine->release();
-    }
-    machines.clear();
-    dropOrderPicture();
-    if (drinkMachine != nullptr) {
-        drinkMachine->hide();
-        drinkMachine->release();
-        drinkMachine = nullptr;
-    }
+    counter.releaseMachines();
+    counter.dropOrderPicture();
     // A tray still riding out carries the items: it goes first.
     if (trayOut != nullptr) {
         TrayOutIntroAnim* riding = trayOut;
         trayOut = nullptr;
         delete riding;
     }
-    for (auto& item : trayItems) {
-        item->detach();
-        item->unload();
-    }
-    trayItems.clear();
-    orders.clear();
+    counter.clearItems();
+    counter.orders.clear();
     demoHand.visible = false;
 
     deactivate();
@@ -488,9 +392,7 @@ void LunchRoomIntro::end()
     music.unload();
     voice.stop();
     voice.unload();
-    for (Ombrel::Sound* sound : sounds) {
-        sound->unload();
-    }
+    counter.unloadSounds();
     if (movieStarted) {
         Ombrel::renderingSuspended = 0;
         introMovie.stop();

@@ -67,42 +67,20 @@ public:
     void playVoice(const char* name);
 
     unsigned char movieStarted = 0;
-    Ombrel::Image* orderPicture = nullptr;
-    Ombrel::Image trayPicture{"ga4cT_001"};
-    Ombrel::Rectangle trayArea;
-    Ombrel::Image trayPlaces[4]{Ombrel::Image("ly4ctg_001"), Ombrel::Image("ly4ctg_002"), Ombrel::Image("ly4ctg_003"),
-                                Ombrel::Image("ly4ctg_004")};
-    unsigned char placeFull[4] = {0, 0, 0, 0};
-    Ombrel::Image counterFrame{"ly4cM_000"};
-    Ombrel::Animation impatienceMeter{"ga4cT_10"};
-    Ombrel::Animation levelClock{"ga4cck_0"};
-    Ombrel::Image remainingOrders{"ga4cRM_001"};
+    LunchCounter counter{16};
     Ombrel::Image demoHand{"cursor"};
-    std::vector<FoodMachine*> machines;
-    std::vector<std::unique_ptr<FoodItem>> trayItems;
-    std::vector<std::unique_ptr<LunchOrder>> orders;
-    std::vector<Kestrum::String> orderPictureNames;
     Kestrum::String specialPictureName{"ga4cRS_011"};
     OrderSpinner* spinner = nullptr;
     TrayOutIntroAnim* trayOut = nullptr;
     TrayInAnim* trayIn = nullptr;
-    DrinkMachine* drinkMachine = nullptr;
     LunchOrder trayItemIds{"blah", 0};
     FoodItem* movingItem = nullptr;
-    int orderIndex = 0;
     QTMovie introMovie{"mv4cI_001"};
     unsigned char introDone = 0;
     unsigned char demoStarted = 0;
     Ombrel::Sound music{"mu4c_001"};
     unsigned char musicStarted = 0;
     Ombrel::Sound voice;
-    Ombrel::Sound spinnerSound{"fx4cTS_001"};
-    Ombrel::Sound trayInSound{"fx4cTS_002"};
-    Ombrel::Sound trayServedSound{"fx4cTS_003"};
-    Ombrel::Sound meterStepSound{"fx4cTT_001"};
-    Ombrel::Sound meterBackSound{"fx4cTT_002"};
-    Ombrel::Sound servedSound{"fx4cDB_001"};
-    Ombrel::Sound failureSound{"fx4cTI_001"};
     Ombrel::Image buttonPictures[5]{Ombrel::Image("bu4cM1_002"), Ombrel::Image("bu4cM2_002"),
                                     Ombrel::Image("bu4cM3_002"), Ombrel::Image("bu4cD_812"),
                                     Ombrel::Image("bu4cC_002")};
@@ -114,10 +92,6 @@ public:
 
 private:
     static constexpr int drinkButton = 3, sendButton = 4;
-    Ombrel::Sound* sounds[7] = {&spinnerSound, &trayInSound,  &trayServedSound, &meterStepSound,
-                                &meterBackSound, &servedSound, &failureSound};
-    LunchOrder* currentOrder() const;
-    void dropOrderPicture();
     Ombrel::TaskBody waitVoice();
     Ombrel::TaskBody floatTo(Ombrel::Graphic* target);
     Ombrel::TaskBody carryTo(FoodItem* item, Ombrel::Graphic* target);

@@ -6,15 +6,13 @@
 #include "engine/kestrum/random.h"
 #include "game/activity_scene.h"
 
+#include <platform/keys.h>
+
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr int arrowLeft = 37;
-constexpr int arrowUp = 38;
-constexpr int arrowRight = 39;
-constexpr int arrowDown = 40;
 constexpr int reminderMs = 30000;
 constexpr int unitLength = 46;
 constexpr int glideStep = 4;
@@ -783,7 +781,7 @@ void Car::onNotify(Ombrel::Service* sender)
     }
     const int key = Ombrel::keyCode;
     const int now = Ombrel::frameTime();
-    if (key == arrowDown && state == waiting) {
+    if (key == plat::vk::Down && state == waiting) {
         lotWorld.stoppedReminderTime = 0;
         lotWorld.driveReminderTime = now + reminderMs;
         reverseDistance = std::max(current->width, current->height) / type;
@@ -806,10 +804,10 @@ void Car::onNotify(Ombrel::Service* sender)
     const int r = gameRand() % 5;
     int wanted = headingNone;
     switch (key) {
-    case arrowLeft: wanted = west; break;
-    case arrowUp: wanted = north; break;
-    case arrowRight: wanted = east; break;
-    case arrowDown: wanted = south; break;
+    case plat::vk::Left: wanted = west; break;
+    case plat::vk::Up: wanted = north; break;
+    case plat::vk::Right: wanted = east; break;
+    case plat::vk::Down: wanted = south; break;
     default: return;
     }
     lotWorld.driveReminderTime = now + reminderMs;

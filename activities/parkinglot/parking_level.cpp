@@ -101,6 +101,18 @@ std::vector<Kestrum::String> fieldsOf(const Kestrum::String& text)
     return fields;
 }
 
+// The ':' of a token "n:..." that names space n (1 to spaceCount), n set; null
+// for any other token (one without ':' names no space).
+const char* spaceToken(const Kestrum::String& token, int spaceCount, int& n)
+{
+    n = token.toInt();
+    const char* colon = token.chars();
+    while (*colon != 0 && *colon != ':') {
+        ++colon;
+    }
+    return *colon == ':' && n >= 1 && n <= spaceCount ? colon : nullptr;
+}
+
 } // namespace
 
 int parkingKindIndex(int type, char colour)
@@ -230,14 +242,9 @@ void readParkingLevel(Ombrel::Database& data, int level, ParkingLevel& out)
     const int spaceCount = static_cast<int>(out.spaces.size());
     if (Kestrum::Node* parked = topic->find("parked"); parked != nullptr) {
         for (const Kestrum::String& token : fieldsOf(parked->value())) {
-            const char* p = token.chars();
-            const int n = token.toInt();
-            const char* colon = p;
-            while (*colon != 0 && *colon != ':') {
-                ++colon;
-            }
-            // A token without ':' names no car.
-            if (*colon != ':' || n < 1 || n > spaceCount) {
+            int n = 0;
+            const char* colon = spaceToken(token, spaceCount, n);
+            if (colon == nullptr) {
                 continue;
             }
             const int type = decimalAt(colon + 1, nullptr);
@@ -247,13 +254,9 @@ void readParkingLevel(Ombrel::Database& data, int level, ParkingLevel& out)
     }
     if (Kestrum::Node* colours = topic->find("colors"); colours != nullptr) {
         for (const Kestrum::String& token : fieldsOf(colours->value())) {
-            const char* p = token.chars();
-            const int n = token.toInt();
-            const char* colon = p;
-            while (*colon != 0 && *colon != ':') {
-                ++colon;
-            }
-            if (*colon != ':' || n < 1 || n > spaceCount) {
+            int n = 0;
+            const char* colon = spaceToken(token, spaceCount, n);
+            if (colon == nullptr) {
                 continue;
             }
             out.colours.push_back({n, colon[1]});

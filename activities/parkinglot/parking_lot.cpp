@@ -8,6 +8,9 @@
 #include "engine/kestrum/node.h"
 #include "engine/kestrum/random.h"
 #include "game/game_state.h"
+#include "game/retained.h"
+
+#include <platform/keys.h>
 
 #include <cstdio>
 
@@ -21,10 +24,7 @@ namespace {
 
 constexpr int reminderMs = 30000;
 constexpr int countsShownMs = 2000;
-constexpr int spaceKey = 32;
 constexpr int finalLevel = 30;
-
-bool fatalEnding() { return Kestrum::noFree || Ombrel::isShuttingDown(); }
 
 } // namespace
 
@@ -299,7 +299,7 @@ void ParkingLot_Scene::onNotify(Ombrel::Service* sender)
 {
     const int now = Ombrel::frameTime();
     if (sender == &keyboard) {
-        if (Ombrel::keyChar && Ombrel::keyCode == spaceKey && state == waitingForStart) {
+        if (Ombrel::keyChar && Ombrel::keyCode == plat::vk::Space && state == waitingForStart) {
             if (!parkingLotClock.isActive()) {
                 state = choosing;
                 parkingLotClock.activate();
@@ -321,7 +321,7 @@ void ParkingLot_Scene::onNotify(Ombrel::Service* sender)
 void ParkingLot_Scene::clearLot()
 {
     ParkingLotWorld& w = lotWorld;
-    if (fatalEnding()) {
+    if (engineListsFrozen()) {
         // A fatal error is ending the program: task and layer lists no longer
         // let go of their entries, so the cars and spaces are left to it.
         for (auto& car : w.carList) {

@@ -8,6 +8,8 @@
 #include "game/game_state.h"
 #include "game/player_profile.h"
 
+#include <platform/keys.h>
+
 #include <cstring>
 
 const char* const canisterVoices[10] = {
@@ -22,7 +24,6 @@ constexpr int mouthDepths[8] = {120, 110, 130, 140, 100, 160, 170, 150};
 constexpr int coverDepth = -1005;
 constexpr int windowDepth = -1000;
 constexpr int floodDepth = -10000;
-constexpr int spaceKey = 0x20;
 
 struct TubeSpec {
     const char* glass;
@@ -329,10 +330,16 @@ bool ScreamCollection::canSpawn() const
     return false;
 }
 
+std::unique_ptr<MoveBlob> ScreamCollection::makeCanister(int canisterSpeed)
+{
+    return std::make_unique<MoveBlob>(&screen, &tubeGlasses, &tubeMeters, &wastage, canisterSpeed, tubeKindNames,
+                                      pipeMouths, canisterSounds, Trash, this, TrashRatio, FillIncrement);
+}
+
 void ScreamCollection::spawnCanister()
 {
-    auto* canister = new MoveBlob(&screen, &tubeGlasses, &tubeMeters, &wastage, speed, tubeKindNames, pipeMouths,
-                                  canisterSounds, Trash, this, TrashRatio, FillIncrement);
+    // Started as a weak child: the task system frees it.
+    MoveBlob* canister = makeCanister(speed).release();
     flyingCanisters.push_back(canister);
     startWeakChild(canister);
     lastSpawnTime = clockMs();
@@ -616,7 +623,7 @@ void ScreamCollection::onNotify(Ombrel::Service* sender)
         return;
     }
     if (sender == &keyboard) {
-        if (Ombrel::keyDown && Ombrel::keyCode == spaceKey && started) {
+        if (Ombrel::keyDown && Ombrel::keyCode == plat::vk::Space && started) {
             capFullTubes();
         }
         return;

@@ -7,6 +7,7 @@
 #include "game/activity_scene.h"
 #include "game/rate_timer.h"
 
+#include <memory>
 #include <vector>
 
 // The scream collection: canisters come down eight pipes; the child drags the
@@ -40,6 +41,8 @@ public:
     void setupPipes();
     void setupWindows();
     bool canSpawn() const;
+    // A canister of this level at that speed, told to the scene, not yet started.
+    std::unique_ptr<MoveBlob> makeCanister(int canisterSpeed);
     void spawnCanister();
     void clearFlyingCanisters();
     void updateWastageGauge();

@@ -8,17 +8,15 @@
 #include "engine/kestrum/random.h"
 #include "game/game_state.h"
 #include "game/player_profile.h"
+#include "game/retained.h"
+
+#include <platform/keys.h>
 
 #include <cstdio>
 
 SimulationRoom simulationRoom;
 
 namespace {
-
-constexpr int arrowLeft = 0x25;
-constexpr int arrowUp = 0x26;
-constexpr int arrowRight = 0x27;
-constexpr int arrowDown = 0x28;
 
 constexpr int idleVoiceMs = 30000;
 constexpr int pushCells = 3;
@@ -221,10 +219,10 @@ void SimulationRoom::handleKey()
         return;
     }
     switch (Ombrel::keyCode) {
-    case arrowLeft: moveBy(-1, 0); break;
-    case arrowRight: moveBy(1, 0); break;
-    case arrowUp: moveBy(0, -1); break;
-    case arrowDown: moveBy(0, 1); break;
+    case plat::vk::Left: moveBy(-1, 0); break;
+    case plat::vk::Right: moveBy(1, 0); break;
+    case plat::vk::Up: moveBy(0, -1); break;
+    case plat::vk::Down: moveBy(0, 1); break;
     default: break;
     }
 }
@@ -319,7 +317,7 @@ void SimulationRoom::onNotify(Ombrel::Service* sender)
 void SimulationRoom::end()
 {
     floorMap.clear();
-    if (Kestrum::noFree || Ombrel::isShuttingDown()) {
+    if (engineListsFrozen()) {
         // A fatal error is ending the program: task lists no longer let go of
         // their entries, so the tasks are left as they are (to the process end),
         // not deleted under them.

@@ -72,22 +72,22 @@ TEST_F(DemoPlay, LunchRoomIntroDemonstratesThenLevelOneIsServedAndLevelTwoIsLost
         }
         if (room.currentLevel() == 2) {
             // A spin starts the clocks; then the level is left to run out.
-            if (!room.running && room.started && !room.machines.empty() && ready(1000)) {
-                click(room.machines[0]->spinButton->downImage.x, room.machines[0]->spinButton->downImage.y);
+            if (!room.running && room.started && !room.counter.machines.empty() && ready(1000)) {
+                click(room.counter.machines[0]->spinButton->downImage.x, room.counter.machines[0]->spinButton->downImage.y);
             }
             return;
         }
-        if (room.orderIndex < 0 || static_cast<std::size_t>(room.orderIndex) >= room.orders.size() ||
+        if (room.counter.orderIndex < 0 || static_cast<std::size_t>(room.counter.orderIndex) >= room.counter.orders.size() ||
             room.trayIn != nullptr || room.spinner != nullptr || !ready(400)) {
             return;
         }
         if (room.heldItem != nullptr) {
-            if (room.trayPicture.visible) {
-                click(room.trayPicture.x, room.trayPicture.y);
+            if (room.counter.trayPicture.visible) {
+                click(room.counter.trayPicture.x, room.counter.trayPicture.y);
             }
             return;
         }
-        std::vector<std::int32_t> need = room.orders[static_cast<std::size_t>(room.orderIndex)]->items;
+        std::vector<std::int32_t> need = room.counter.orders[static_cast<std::size_t>(room.counter.orderIndex)]->items;
         for (const std::int32_t id : room.trayItemIds.items) {
             const auto found = std::find(need.begin(), need.end(), id);
             if (found != need.end()) {
@@ -100,7 +100,7 @@ TEST_F(DemoPlay, LunchRoomIntroDemonstratesThenLevelOneIsServedAndLevelTwoIsLost
         }
         const int wanted = need.front();
         if (wanted >= firstDrinkId) {
-            DrinkMachine& drinks = *room.drinkMachine;
+            DrinkMachine& drinks = *room.counter.drinkMachine;
             FoodItem* pour = drinks.pourPicture;
             if (pour != nullptr && drinks.pouring && pour->currentFrame() == pour->frameCount() - 1) {
                 click(pour->x, pour->y);
@@ -110,7 +110,7 @@ TEST_F(DemoPlay, LunchRoomIntroDemonstratesThenLevelOneIsServedAndLevelTwoIsLost
             }
             return;
         }
-        for (FoodMachine* machine : room.machines) {
+        for (const Retained<FoodMachine>& machine : room.counter.machines) {
             const bool holds = std::any_of(machine->foods.begin(), machine->foods.end(),
                                            [wanted](const auto& f) { return f->id == wanted && f->visible; });
             if (!holds) {

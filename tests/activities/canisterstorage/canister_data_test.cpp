@@ -4,15 +4,12 @@
 #include "engine/core/stage.h"
 #include "engine/files/database.h"
 #include "engine/files/file.h"
-
-#include <platform/headless/backend.h>
+#include "tests/support/data_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,36 +49,14 @@ const char* levelData =
     "4=gy gy zz br 0 op\r\n"
     "5=BR Gy oxford q br\r\n";
 
-class CanisterDataTest : public ::testing::Test {
+class CanisterDataTest : public ZibTest::DataFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zib-canister-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        Ombrel::fileDiscRoot.clear();
-        Ombrel::forgetPathCache();
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(previousFolder);
-        std::filesystem::remove_all(root);
-        Ombrel::forgetPathCache();
-    }
-
     Ombrel::Database& data(const char* text = levelData)
     {
         Ombrel::Database* db = Ombrel::Database::open("CanisterStorageData", "dat");
         db->parse(text);
         return *db;
     }
-
-    plat::headless::Backend backend;
-    std::filesystem::path root;
-    std::filesystem::path previousFolder;
 };
 
 TEST_F(CanisterDataTest, LevelTopicSetsEveryKey)

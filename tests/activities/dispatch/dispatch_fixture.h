@@ -9,6 +9,7 @@
 #include "engine/core/scene.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/records.h"
 #include "tools/demodata/demo_data.h"
 
 #include <algorithm>
@@ -57,17 +58,7 @@ protected:
     }
 
     // Replaces the demo's level data; lines end in CR LF.
-    void writeLevels(const std::string& text)
-    {
-        std::string crlf;
-        for (const char c : text) {
-            if (c == '\n') {
-                crlf += '\r';
-            }
-            crlf += c;
-        }
-        write("DispatchData.dat", Assets::Bytes(crlf.begin(), crlf.end()));
-    }
+    void writeLevels(const std::string& text) { writeText("DispatchData.dat", ZibTest::crlf(text)); }
 
     // A click at a stage position found when it is due, not before at ms.
     void clickAt(int at, std::function<Point()> where) { clicks.push_back({at, std::move(where)}); }

@@ -5,6 +5,8 @@
 
 #include "game/locker.h"
 
+#include <cstring>
+
 namespace {
 
 using DispatchTest::DispatchRun;
@@ -17,6 +19,13 @@ const std::vector<std::string> demonstrationLines = {"vo4gMA_001", "vo4gMA_003",
 // The colours whose pressed button of row 1 came down, in order, while the intro showed.
 class IntroRun : public DispatchRun {
 protected:
+    void SetUp() override
+    {
+        DispatchRun::SetUp();
+        // Seen for the run: a test before this one in the same process may have watched it.
+        std::memset(dispatchIntro.seen, 0, sizeof dispatchIntro.seen);
+    }
+
     void watchIntro()
     {
         onFrame = [this] {

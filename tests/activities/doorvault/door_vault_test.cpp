@@ -9,11 +9,13 @@
 #include "game/level_screen.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/records.h"
 #include "tools/demodata/demo_data.h"
 
 #include <platform/keys.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -22,6 +24,8 @@
 namespace {
 
 constexpr int stageW = 640, stageH = 480;
+// Marks a hero the frames have seen: a new level's hero may stand where the last one was freed.
+constexpr const char* heroMark = "seen by the test";
 
 struct Frame {
     int at = 0;
@@ -29,6 +33,7 @@ struct Frame {
     int maxLevel = 0;
     bool keys = false;
     const void* hero = nullptr;
+    bool newHero = false;   // the first frame of a hero (a freed one's address may come back)
     int heroTrack = 0, heroDoor = 0, heroX = 0, heroY = 0, heroState = 0, heroSockTime = 0;
     bool heroSock = false;
     bool skarle = false, skarlePresent = false, skarleSock = false;
@@ -49,25 +54,11 @@ protected:
 
     void writeRecords(int maxLevel, int currentLevel)
     {
-        std::string text = "[CurrentGrumkin]\r\nname=Gaddle\r\n\r\n[Gaddle]\r\nCards\r\n";
-        text += "\tMailRoom\r\n\t\tMaxLevel=1\r\n\t\tCurrentLevel=1\r\n\t\tKeyCardsGiven=0\r\n";
-        text += "\tDoorVault\r\n\t\tMaxLevel=" + std::to_string(maxLevel) + "\r\n\t\tCurrentLevel=" +
-                std::to_string(currentLevel) + "\r\n\t\tKeyCardsGiven=0\r\n";
-        text += "TimePlaying=0\r\n\r\n";
-        write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
+        const std::vector<ZibTest::CardRow> cards = {{"MailRoom", 1, 1, 0}, {"DoorVault", maxLevel, currentLevel, 0}};
+        writeText("grumkins.dat", ZibTest::recordsText("Gaddle", cards, "TimePlaying=0\r\n"));
     }
 
-    void writeLevels(const std::string& text)
-    {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n') {
-                crlf += '\r';
-            }
-            crlf += c;
-        }
-        write("DoorVaultData.dat", Assets::Bytes(crlf.begin(), crlf.end()));
-    }
+    void writeLevels(const std::string& text) { writeText("DoorVaultData.dat", ZibTest::crlf(text)); }
 
     int play(const std::string& script, int runLimit)
     {
@@ -77,8 +68,10 @@ protected:
             f.level = PlayerProfile::instance()->currentLevel("DoorVault");
             f.maxLevel = PlayerProfile::instance()->maxLevel("DoorVault");
             f.keys = doorVault.keyboard.isActive();
-            if (const VaultHobbinax* hero = doorVault.heroTask(); hero != nullptr) {
+            if (VaultHobbinax* hero = doorVault.heroTask(); hero != nullptr) {
                 f.hero = hero;
+                f.newHero = std::strcmp(hero->value().chars(), heroMark) != 0;
+                hero->value() = Kestrum::String(heroMark);
                 f.heroTrack = hero->position.track;
                 f.heroDoor = hero->position.door;
                 f.heroX = hero->x();
@@ -105,18 +98,6 @@ protected:
         return run(stage, script, runLimit);
     }
 
-    std::vector<std::string> voicesPlayed() const
-    {
-        std::vector<std::string> names;
-        const std::string prefix = "playVO ";
-        for (const std::string& piece : backend.debugOutput) {
-            if (piece.rfind(prefix, 0) == 0) {
-                names.push_back(piece.substr(prefix.size()));
-            }
-        }
-        return names;
-    }
-
     bool voiceHeard(const std::string& name) const
     {
         for (const std::string& v : voicesPlayed()) {
@@ -137,16 +118,35 @@ protected:
         return nullptr;
     }
 
+    // Queues one press of the key the first time now holds.
+    void pressOnce(bool now, int code, bool& pressed)
+    {
+        if (!pressed && now) {
+            plat::Event key;
+            key.kind = plat::EventKind::KeyDown;
+            key.code = code;
+            backend.queue(key);
+            pressed = true;
+        }
+    }
+
+    // Skarle stopped where he stands from the second frame on, holding a sock or not.
+    void haltSkarle(bool withSock)
+    {
+        if (frames.size() == 2) {
+            doorVault.antagonist()->halt();
+            if (withSock) {
+                doorVault.antagonist()->takeSock();
+            }
+        }
+    }
+
     // The number of level starts: a new hero each time.
     int levelStarts() const
     {
         int starts = 0;
-        const void* last = nullptr;
         for (const Frame& f : frames) {
-            if (f.hero != nullptr && f.hero != last) {
-                ++starts;
-                last = f.hero;
-            }
+            starts += f.newHero ? 1 : 0;
         }
         return starts;
     }
@@ -355,13 +355,7 @@ TEST_F(DoorVaultTest, ADoorTurningUnderTheHeroDropsHimOntoTheTrackBelow)
     // An arrow while he falls is not taken.
     bool pressed = false;
     onFrame = [&] {
-        if (!pressed && frames.back().heroState == VaultHobbinax::falling) {
-            plat::Event right;
-            right.kind = plat::EventKind::KeyDown;
-            right.code = plat::vk::Right;
-            backend.queue(right);
-            pressed = true;
-        }
+        pressOnce(frames.back().heroState == VaultHobbinax::falling, plat::vk::Right, pressed);
     };
     ASSERT_EQ(play("", 16000), 0) << backend.debugText();
     ASSERT_TRUE(pressed);
@@ -466,11 +460,7 @@ TEST_F(DoorVaultTest, MeetingSkarleWithoutASockLoses)
 {
     writeRecords(1, 1);
     writeLevels(skarleLevel(""));
-    onFrame = [this] {
-        if (frames.size() == 2) {
-            doorVault.antagonist()->halt();
-        }
-    };
+    onFrame = [this] { haltSkarle(false); };
     ASSERT_EQ(play("600 key space\n", 5000), 0) << backend.debugText();
     const std::vector<std::string> voices = voicesPlayed();
     ASSERT_FALSE(voices.empty());
@@ -483,12 +473,7 @@ TEST_F(DoorVaultTest, TheButtonDropsTheCatcherOnSkarleWithASock)
 {
     writeRecords(1, 1);
     writeLevels(skarleLevel(""));
-    onFrame = [this] {
-        if (frames.size() == 2) {
-            doorVault.antagonist()->halt();
-            doorVault.antagonist()->takeSock();
-        }
-    };
+    onFrame = [this] { haltSkarle(true); };
     // Through door 1 to door 7 of the middle track, which stands at the button.
     ASSERT_EQ(play("600 key right\n1400 key space\n2600 key shift\n3400 key shift\n", 8000), 0)
         << backend.debugText();
@@ -520,12 +505,7 @@ TEST_F(DoorVaultTest, SkarleHoldingASockAMinuteIsCaughtWithoutTheButton)
     backend.frameStep = 49;
     writeRecords(1, 1);
     writeLevels(skarleLevel(""));
-    onFrame = [this] {
-        if (frames.size() == 2) {
-            doorVault.antagonist()->halt();
-            doorVault.antagonist()->takeSock();
-        }
-    };
+    onFrame = [this] { haltSkarle(true); };
     // The hero walks to and fro on the top track, so that no door turns under him.
     std::string script;
     for (int t = 1000; t < 70000; t += 4000) {
@@ -555,16 +535,8 @@ TEST_F(DoorVaultTest, MeetingSkarleWithASockGivesItToHim)
                 "\tt2\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n");
     bool pressed = false;
     onFrame = [&] {
-        if (frames.size() == 2) {
-            doorVault.antagonist()->halt();
-        }
-        if (!pressed && frames.back().heroSock && frames.back().heroState == 0) {
-            plat::Event space;
-            space.kind = plat::EventKind::KeyDown;
-            space.code = plat::vk::Space;
-            backend.queue(space);
-            pressed = true;
-        }
+        haltSkarle(false);
+        pressOnce(frames.back().heroSock && frames.back().heroState == 0, plat::vk::Space, pressed);
     };
     ASSERT_EQ(play("500 key right\n1200 key right\n", 9000), 0) << backend.debugText();
     ASSERT_TRUE(pressed);
@@ -635,13 +607,7 @@ TEST_F(DoorVaultTest, ASockIsSpentOnABubbleDoor)
                 "\tt2\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n");
     bool pressed = false;
     onFrame = [&] {
-        if (!pressed && frames.back().heroSock && frames.back().heroState == 0) {
-            plat::Event space;
-            space.kind = plat::EventKind::KeyDown;
-            space.code = plat::vk::Space;
-            backend.queue(space);
-            pressed = true;
-        }
+        pressOnce(frames.back().heroSock && frames.back().heroState == 0, plat::vk::Space, pressed);
     };
     ASSERT_EQ(play("500 key right\n1200 key right\n", 9000), 0) << backend.debugText();
     ASSERT_TRUE(pressed);
@@ -671,13 +637,7 @@ TEST_F(DoorVaultTest, ALossAndAWinInOnePassCountAsALoss)
     bool pressed = false;
     onFrame = [&] {
         const Frame& f = frames.back();
-        if (!pressed && f.heroSock && f.heroSockTime >= 800) {
-            plat::Event space;
-            space.kind = plat::EventKind::KeyDown;
-            space.code = plat::vk::Space;
-            backend.queue(space);
-            pressed = true;
-        }
+        pressOnce(f.heroSock && f.heroSockTime >= 800, plat::vk::Space, pressed);
     };
     ASSERT_EQ(play("500 key right\n1200 key right\n", 7000), 0) << backend.debugText();
     ASSERT_TRUE(pressed);

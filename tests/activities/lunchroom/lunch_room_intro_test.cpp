@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "game/player_profile.h"
 #include "tests/game/game_assets.h"
+#include "tests/activities/lunchroom/lunch_pictures.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/game/movie_scene_fixture.h"
 
@@ -29,12 +30,13 @@ constexpr int stageW = 640, stageH = 480;
 // Where the test's records place the room (stage coordinates).
 constexpr int doorX = 200, doorY = -100;
 constexpr int besideX = -250, besideY = 150;
-constexpr int machineX[3] = {-200, -100, 0};
-constexpr int bodyY = -20, bodyH = 120, foodH = 20;
-constexpr int windowY = bodyY + bodyH / 2 - foodH / 2;
-constexpr int spinY = 90;
-constexpr int pourX = 150, pourY = -20;
-constexpr int drinkButtonX = 120, drinkButtonY = 40;
+using LunchTest::drinkButtonX;
+using LunchTest::drinkButtonY;
+using LunchTest::machineX;
+using LunchTest::pourX;
+using LunchTest::pourY;
+using LunchTest::spinY;
+using LunchTest::windowY;
 constexpr int trayY = 170;
 constexpr int placeX[4] = {-40, -10, 20, 45};
 constexpr int sendX = 100, sendY = 170;
@@ -82,29 +84,7 @@ protected:
         room.add(picture("bg4c_100", stageW, stageH, 0xFF306030u, 0, 0, 1000));
         room.add(picture("bg4cD_000", 80, 120, 0xFF806040u, doorX, doorY));
         room.add(picture("bg4cDT_000", 80, 120, 0xFFFF0000u, doorX, doorY));
-        for (int n = 1; n <= 3; ++n) {
-            const int x = machineX[n - 1];
-            room.add(picture(lunchName("ly4cC%d_000", n).chars(), 60, bodyH, 0xFF808080u, x, bodyY));
-            room.add(picture(lunchName("ly4cM%d_000", n).chars(), 60, bodyH, 0xFF606060u, x, bodyY));
-            for (int f = 1; f <= 3; ++f) {
-                room.add(picture(lunchName("ly4cD%d_0%2.2d", n, f).chars(), 30, 20, 0xFF404040u, x, windowY));
-            }
-            room.add(picture(lunchName("bu4cM%d_002", n).chars(), 30, 20, 0xFFA0A000u, x, spinY));
-        }
-        for (int id : {1, 8, 14}) {
-            room.add(picture(lunchName("ga4cA_%2.2d", id).chars(), 20, foodH, 0xFF00FF00u + static_cast<unsigned>(id)));
-            room.add(picture(lunchName("ga4cB_%2.2d", id).chars(), 20, 20, 0xFF00C000u));
-        }
-        room.add(picture("ly4cpt_001", 20, 4, 0xFF101010u));
-        room.add(picture("ga4cE_800", 40, 60, 0xFF0000FFu, pourX, pourY));
-        for (int k = 1; k <= 8; ++k) {
-            room.add(picture(lunchName("bu4cD_8%d2", k).chars(), 16, 16, 0xFF0000C0u,
-                             drinkButtonX + (k - 1) % 4 * 20, drinkButtonY + (k - 1) / 4 * 20));
-            for (int f = 1; f <= 3; ++f) {
-                room.add(picture(lunchName("ga4cE_8%d%2.2d", k, f).chars(), 40, 60, 0xFF0000A0u, pourX, pourY));
-            }
-            room.add(picture(lunchName("ga4cH_8%d", k).chars(), 20, 20, 0xFF000080u));
-        }
+        LunchTest::addMachines(room, {1, 8, 14});
         room.add(picture("ga4cT_001", 120, 40, 0xFFC0C0C0u, 0, trayY));
         for (int i = 0; i < 4; ++i) {
             room.add(picture(lunchName("ly4ctg_%3.3d", i + 1).chars(), 10, 10, 0xFF000000u, placeX[i], trayY));
@@ -185,7 +165,7 @@ protected:
             frame.handX = intro.demoHand.x;
             frame.handY = intro.demoHand.y;
             frame.handShown = intro.demoHand.visible;
-            frame.trayItems = static_cast<int>(intro.trayItems.size());
+            frame.trayItems = static_cast<int>(intro.counter.trayItems.size());
             frame.demoStarted = intro.demoStarted != 0;
             for (int i = 0; i < 3; ++i) {
                 frame.pointed[i] = intro.pointed[i] != 0;

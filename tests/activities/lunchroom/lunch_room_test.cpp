@@ -5,6 +5,7 @@
 
 #include "engine/core/scene.h"
 #include "game/player_profile.h"
+#include "tests/activities/lunchroom/lunch_pictures.h"
 #include "tests/game/game_scene_fixture.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,13 @@ using GameTest::picture;
 constexpr int stageW = 640, stageH = 480;
 
 // Where the test's records place the room (stage coordinates).
-constexpr int machineX[3] = {-200, -100, 0};
-constexpr int bodyY = -20, bodyH = 120, foodH = 20;
-constexpr int windowY = bodyY + bodyH / 2 - foodH / 2;      // the drum's bottom
-constexpr int spinY = 90;
-constexpr int pourX = 150, pourY = -20;
-constexpr int drinkButtonX = 120, drinkButtonY = 40;
+using LunchTest::drinkButtonX;
+using LunchTest::drinkButtonY;
+using LunchTest::machineX;
+using LunchTest::pourX;
+using LunchTest::pourY;
+using LunchTest::spinY;
+using LunchTest::windowY;
 constexpr int trayX = 0, trayY = 170;
 constexpr int sendX = 100, sendY = 170;
 constexpr int clockFrames = 5, meterFrames = 5;
@@ -63,29 +65,7 @@ protected:
         write("data/activity.wad", shared.bytes());
 
         Assets::WadWriter room;
-        for (int n = 1; n <= 3; ++n) {
-            const int x = machineX[n - 1];
-            room.add(picture(lunchName("ly4cC%d_000", n).chars(), 60, bodyH, 0xFF808080u, x, bodyY));
-            room.add(picture(lunchName("ly4cM%d_000", n).chars(), 60, bodyH, 0xFF606060u, x, bodyY));
-            for (int f = 1; f <= 3; ++f) {
-                room.add(picture(lunchName("ly4cD%d_0%2.2d", n, f).chars(), 30, 20, 0xFF404040u, x, windowY));
-            }
-            room.add(picture(lunchName("bu4cM%d_002", n).chars(), 30, 20, 0xFFA0A000u, x, spinY));
-        }
-        for (int id = 1; id <= 12; ++id) {
-            room.add(picture(lunchName("ga4cA_%2.2d", id).chars(), 20, foodH, 0xFF00FF00u + static_cast<unsigned>(id)));
-            room.add(picture(lunchName("ga4cB_%2.2d", id).chars(), 20, 20, 0xFF00C000u));
-        }
-        room.add(picture("ly4cpt_001", 20, 4, 0xFF101010u));
-        room.add(picture("ga4cE_800", 40, 60, 0xFF0000FFu, pourX, pourY));
-        for (int k = 1; k <= 8; ++k) {
-            room.add(picture(lunchName("bu4cD_8%d2", k).chars(), 16, 16, 0xFF0000C0u,
-                             drinkButtonX + (k - 1) % 4 * 20, drinkButtonY + (k - 1) / 4 * 20));
-            for (int f = 1; f <= 3; ++f) {
-                room.add(picture(lunchName("ga4cE_8%d%2.2d", k, f).chars(), 40, 60, 0xFF0000A0u, pourX, pourY));
-            }
-            room.add(picture(lunchName("ga4cH_8%d", k).chars(), 20, 20, 0xFF000080u));
-        }
+        LunchTest::addMachines(room, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
         room.add(picture("ga4cT_001", 120, 40, 0xFFC0C0C0u, trayX, trayY));
         room.add(picture("ga4cT_002", 120, 40, 0xFFE0C0C0u, trayX, trayY));
         const int placeX[4] = {-40, -10, 20, 45};
@@ -157,17 +137,17 @@ protected:
             Frame frame;
             frame.at = static_cast<int>(backend.elapsed);
             frame.level = PlayerProfile::instance()->currentLevel("LunchRoom");
-            frame.orderIndex = lunchRoomScene.orderIndex;
+            frame.orderIndex = lunchRoomScene.counter.orderIndex;
             frame.started = lunchRoomScene.started != 0;
             frame.running = lunchRoomScene.running != 0;
-            frame.trayShown = lunchRoomScene.trayPicture.visible;
+            frame.trayShown = lunchRoomScene.counter.trayPicture.visible;
             frame.holding = lunchRoomScene.heldItem != nullptr;
             frame.trayIds = static_cast<int>(lunchRoomScene.trayItemIds.items.size());
-            frame.clockFrame = lunchRoomScene.levelClock.currentFrame();
+            frame.clockFrame = lunchRoomScene.counter.levelClock.currentFrame();
             frame.spinning = lunchRoomScene.spinner != nullptr;
-            frame.meterFrame = lunchRoomScene.impatienceMeter.currentFrame();
-            frame.remaining = lunchRoomScene.remainingOrders.name();
-            const auto& machines = lunchRoomScene.machines;
+            frame.meterFrame = lunchRoomScene.counter.impatienceMeter.currentFrame();
+            frame.remaining = lunchRoomScene.counter.remainingOrders.name();
+            const auto& machines = lunchRoomScene.counter.machines;
             frame.secondDrumFood = machines.size() > 1 && !machines[1]->foods.empty() && machines[1]->foods[0]->visible;
             frames.push_back(frame);
         };

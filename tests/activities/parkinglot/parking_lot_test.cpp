@@ -11,6 +11,7 @@
 #include "game/level_screen.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/records.h"
 #include "tools/demodata/demo_data.h"
 #include "tools/demodata/demo_kit.h"
 
@@ -88,25 +89,11 @@ protected:
 
     void writeRecords(int maxLevel, int currentLevel)
     {
-        std::string text = "[CurrentGrumkin]\r\nname=Gaddle\r\n\r\n[Gaddle]\r\nCards\r\n";
-        text += "\tMailRoom\r\n\t\tMaxLevel=1\r\n\t\tCurrentLevel=1\r\n\t\tKeyCardsGiven=0\r\n";
-        text += "\tParkingLot\r\n\t\tMaxLevel=" + std::to_string(maxLevel) + "\r\n\t\tCurrentLevel="
-            + std::to_string(currentLevel) + "\r\n\t\tKeyCardsGiven=0\r\n";
-        text += "TimePlaying=0\r\n\r\n";
-        write("grumkins.dat", Assets::Bytes(text.begin(), text.end()));
+        const std::vector<ZibTest::CardRow> cards = {{"MailRoom", 1, 1, 0}, {"ParkingLot", maxLevel, currentLevel, 0}};
+        writeText("grumkins.dat", ZibTest::recordsText("Gaddle", cards, "TimePlaying=0\r\n"));
     }
 
-    void writeLevels(const std::string& text)
-    {
-        std::string crlf;
-        for (const char c : text) {
-            if (c == '\n') {
-                crlf += '\r';
-            }
-            crlf += c;
-        }
-        write("ParkingLotData.dat", Assets::Bytes(crlf.begin(), crlf.end()));
-    }
+    void writeLevels(const std::string& text) { writeText("ParkingLotData.dat", ZibTest::crlf(text)); }
 
     // The levels given (with a level 2 to go on to when they have none),
     // followed by the lots of the demo level data.
@@ -182,18 +169,6 @@ protected:
         plat::Event up = down;
         up.kind = plat::EventKind::KeyUp;
         backend.queue(up);
-    }
-
-    std::vector<std::string> voicesPlayed() const
-    {
-        std::vector<std::string> names;
-        const std::string prefix = "playVO ";
-        for (const std::string& piece : backend.debugOutput) {
-            if (piece.rfind(prefix, 0) == 0) {
-                names.push_back(piece.substr(prefix.size()));
-            }
-        }
-        return names;
     }
 
     bool saidDebug(const std::string& line) const

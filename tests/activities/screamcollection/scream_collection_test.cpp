@@ -13,10 +13,22 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The canister of that kind (its falling picture given) coming down on the glass.
+void dropOnto(MoveBlob& blob, const char* kind, const char* fallingName, const Ombrel::Image& glass)
+{
+    blob.canister.setName(kind);
+    blob.falling.setName(fallingName);
+    blob.falling.load();
+    blob.falling.visible = true;
+    blob.falling.x = glass.x;
+    blob.falling.y = glass.y;
+}
 
 using GameTest::picture;
 
@@ -441,14 +453,9 @@ protected:
         meter.setFrame(2);
         const int wastageBefore = s.wastage;
         const std::size_t voicesBefore = voicesPlayed().size();
-        MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
-                      s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
-        blob.canister.setName(c.kind);
-        blob.falling.setName(fallingOf(c.kind));
-        blob.falling.load();
-        blob.falling.visible = true;
-        blob.falling.x = s.tubeGlasses[tube]->x;
-        blob.falling.y = s.tubeGlasses[tube]->y;
+        const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
+        MoveBlob& blob = *owned;
+        dropOnto(blob, c.kind, fallingOf(c.kind), *s.tubeGlasses[tube]);
         const std::string what = std::string(c.kind) + " into " + c.glass;
         EXPECT_TRUE(blob.landInTube()) << what;
         EXPECT_EQ(meter.currentFrame(), c.meterAfter) << what;
@@ -554,14 +561,9 @@ TEST_F(ScreamRack, AFullTubeEmptiesForGoodKindsAndWastesForTrash)
             const int wastageBefore = s.wastage;
             s.hintPending = 0;
             const std::size_t voicesBefore = voicesPlayed().size();
-            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
-                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
-            blob.canister.setName(c.kind);
-            blob.falling.setName(fallingOf(c.kind));
-            blob.falling.load();
-            blob.falling.visible = true;
-            blob.falling.x = s.tubeGlasses[c.tube]->x;
-            blob.falling.y = s.tubeGlasses[c.tube]->y;
+            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
+            MoveBlob& blob = *owned;
+            dropOnto(blob, c.kind, fallingOf(c.kind), *s.tubeGlasses[c.tube]);
             EXPECT_TRUE(blob.landInTube()) << c.kind;
             EXPECT_EQ(s.tubeMeters[c.tube]->currentFrame(), c.meterAfter) << c.kind;
             EXPECT_EQ(s.wastage - wastageBefore, c.wasted) << c.kind;
@@ -592,8 +594,8 @@ TEST_F(ScreamRack, GoodCanistersComeFirstAndNeverThroughTheTrashPipe)
         ASSERT_EQ(s.TrashRatio, 7);
         for (int k = 0; k < 300; ++k) {
             const int runBefore = goodCanisterRun;
-            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
-                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
+            MoveBlob& blob = *owned;
             ++made;
             const std::string kind = blob.pictureName();
             const bool good = kind == "ga4hl_001" || kind == "ga4hs_001";
@@ -637,15 +639,10 @@ TEST_F(ScreamRack, DrainingStopsAtAnEmptyTube)
         for (const auto& c : cases) {
             Ombrel::Animation& meter = *s.tubeMeters[2];     // the scream tube; a laugh drains it
             meter.setFrame(c.before);
-            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
-                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
+            MoveBlob& blob = *owned;
             ASSERT_EQ(blob.meterStart, 1);
-            blob.canister.setName("ga4hl_001");
-            blob.falling.setName("ly4heb_n");
-            blob.falling.load();
-            blob.falling.visible = true;
-            blob.falling.x = s.tubeGlasses[2]->x;
-            blob.falling.y = s.tubeGlasses[2]->y;
+            dropOnto(blob, "ga4hl_001", "ly4heb_n", *s.tubeGlasses[2]);
             EXPECT_TRUE(blob.landInTube());
             EXPECT_EQ(meter.currentFrame(), c.after) << "from frame " << c.before;
         }
@@ -668,8 +665,8 @@ TEST_F(ScreamRack, TheTrashPipeAloneStillGivesCanisters)
         ran = true;
         ScreamCollection& s = screamCollection;
         for (int k = 0; k < 20; ++k) {
-            MoveBlob blob(&s.screen, &s.tubeGlasses, &s.tubeMeters, &s.wastage, 5, s.tubeKindNames, s.pipeMouths,
-                          s.canisterSounds, s.Trash, &s, s.TrashRatio, s.FillIncrement);
+            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
+            MoveBlob& blob = *owned;
             EXPECT_EQ(blob.pipe, 5);
             EXPECT_NE(std::string(blob.pictureName()), "ga4hs_001");
         }
