@@ -7,6 +7,8 @@
 
 #include <platform/headless/backend.h>
 
+#include "bench/frame_copy.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -31,17 +33,7 @@ std::vector<std::uint32_t> frame()
     return f;
 }
 
-void BM_Memcpy(benchmark::State& state)
-{
-    const std::vector<std::uint32_t> source = frame();
-    std::vector<std::uint32_t> target(pixels);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), pixels * 4);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * frameBytes);
-}
+void BM_Memcpy(benchmark::State& state) { copyFrameReference(state, frame()); }
 BENCHMARK(BM_Memcpy);
 
 void BM_Convert565(benchmark::State& state)

@@ -10,6 +10,8 @@
 #include <platform/real/backend.h>
 #include <platform/services.h>
 
+#include "bench/frame_copy.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -87,17 +89,7 @@ void present()
     Ombrel::directDraw->present();
 }
 
-void BM_Memcpy(benchmark::State& state)
-{
-    const std::vector<std::uint32_t> source = frame();
-    std::vector<std::uint32_t> target(pixels);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), pixels * 4);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * frameBytes);
-}
+void BM_Memcpy(benchmark::State& state) { copyFrameReference(state, frame()); }
 BENCHMARK(BM_Memcpy);
 
 // A frame that changed (one pixel): copy, upload, scale and present.
