@@ -41,6 +41,9 @@ public:
     bool goalReached() const;
     void makeRandomDiaperDirty();
 
+private:
+    friend struct DayCareProbe;     // the tests' read-only view
+
     std::vector<std::unique_ptr<Ombrel::Image>> shelfSlots;
     std::vector<std::unique_ptr<Ombrel::Image>> babyPlaces;
     Ombrel::Image shelfArea{"ly4bST_001", 0, 0, 1000};
@@ -70,7 +73,6 @@ public:
     Kestrum::String voiceName;
     unsigned char posterAttached = 0;
 
-private:
     Ombrel::TaskBody levelLost(int choices, int first);
     void giveCursorBack();
     void playMoodSound(const Baby* baby);

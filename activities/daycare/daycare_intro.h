@@ -16,6 +16,9 @@ public:
     void onNotify(Ombrel::Service* sender) override;
     void end() override;
 
+private:
+    friend struct DayCareIntroProbe;    // the tests' read-only view
+
     unsigned char movieStarted = 0;
     QTMovie introMovie{"mv4bI_001"};
     QTMovie doorMovie{"mv4bD_100"};

@@ -23,6 +23,7 @@ public:
     void start();
     Ombrel::TaskBody run() override;
 
+private:
     Ombrel::Screen* screen;
     Ombrel::Rectangle shade;
     int interval = 300;
@@ -59,6 +60,11 @@ public:
     void decayMood();
     void babble();
 
+private:
+    // The scene reads and steers its babies' state; its tests read it.
+    friend class DayCare;
+    friend struct DayCareProbe;
+
     int notifyCode = 0;
     Ombrel::Animation picture{""};
     Kestrum::String mood;
@@ -92,6 +98,10 @@ public:
     bool grab(int px, int py);
     bool hover(int px, int py);
 
+protected:
+    friend class DayCare;
+    friend struct DayCareProbe;
+
     int holder = -1;
     Ombrel::Image heldPicture{""};
     Kestrum::String name;
@@ -100,7 +110,6 @@ public:
     Ombrel::Image shelfPicture{""};
     Ombrel::Image highlightPicture{""};
 
-protected:
     struct ToyTag {};
     ShelfItem(Ombrel::Screen* onScreen, ToyTag);
 };
@@ -114,6 +123,10 @@ public:
     void setPosition(int px, int py);
     bool pickUp(int px, int py);
     void returnToShelf();
+
+private:
+    friend class DayCare;
+    friend struct DayCareProbe;
 
     Ombrel::Sound pickUpSound;
     int slot = 0;

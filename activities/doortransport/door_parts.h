@@ -24,6 +24,12 @@ class DoorTransportFlag {
 public:
     DoorTransportFlag(int countryNumber, bool twoRows, const char* customerVoice, const char* countryVoice);
 
+private:
+    // The scene places, shows and judges its flags and doors.
+    friend class DoorTransport;
+    friend class DoorTransportDoor;
+    friend struct DoorTransportProbe;
+
     int number;
     Ombrel::Image card{""};
     Ombrel::Image doorPicture{""};
@@ -54,6 +60,10 @@ public:
     void setY(int y);
     void unloadVoices();
     bool yellowGreen() const;
+
+private:
+    friend class DoorTransport;
+    friend struct DoorTransportProbe;
 
     Ombrel::Image picture{""};
     Ombrel::Image highlight{""};

@@ -47,6 +47,9 @@ public:
     // screen made to cover the stage.
     int slideWidth() const;
 
+private:
+    friend struct DoorTransportProbe;   // the tests' read-only view
+
     std::vector<std::unique_ptr<DoorTransportDoor>> doors;
     std::vector<std::unique_ptr<DoorTransportFlag>> flags;
     std::vector<std::unique_ptr<Ombrel::Image>> monitorPictures;
@@ -83,7 +86,6 @@ public:
     bool level16Pending = false;
     Kestrum::String voiceName;
 
-private:
     // Fills the list of a "Doors" or "ExtraFlags" value; returns the number of names.
     int readCountries(const char* key, Kestrum::Node* level, bool withDoors);
     void putFlagOn(DoorTransportFlag* flag, DoorTransportDoor* door);

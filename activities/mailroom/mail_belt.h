@@ -57,6 +57,12 @@ public:
     bool isOutgoing() const { return kindCode == outgoingUnstamped || kindCode == outgoingStamped; }
     bool stampedOrNotOutgoing() const { return kindCode != outgoingUnstamped; }
 
+private:
+    // The belt moves its parcels and the scene handles them; the tests read them.
+    friend class MailBelt;
+    friend class MailRoom;
+    friend struct MailRoomProbe;
+
     RateTimer beltTimer;
     Ombrel::Image picture{""};
     Ombrel::Image mark{""};
@@ -107,6 +113,9 @@ public:
     int parcelCount() const { return static_cast<int>(onBelt.size()); }
     MailParcel* parcel(int i) const { return onBelt[static_cast<std::size_t>(i)].get(); }
 
+private:
+    friend class MailRoom;
+
     Ombrel::Screen* screen;
     MailLevelRecord record;
     MailBinDescriptor lastDescriptor;
@@ -134,6 +143,9 @@ public:
     void start(float duration);
     float value() const { return timer.value(); }
     void update();
+
+private:
+    friend class MailRoom;
 
     Ombrel::Screen* screen;
     RateTimer timer;

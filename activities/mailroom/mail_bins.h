@@ -30,6 +30,10 @@ public:
     // The index of the first bin hit at the point, -1 when none.
     int binIndexAt(int px, int py);
 
+private:
+    friend class MailRoom;
+    friend struct MailRoomProbe;
+
     Ombrel::Screen* screen;
     std::array<std::unique_ptr<Ombrel::Image>, mailBinCount> bins;
     std::array<std::unique_ptr<Ombrel::Image>, mailBinCount> markers;

@@ -40,6 +40,9 @@ public:
     void mouseMoved();
     void restoreCursor();
 
+private:
+    friend struct MailRoomProbe;    // the tests' read-only view
+
     MailBelt belt{&screen};
     MailBinRack binRack{&screen};
     MailParcel* heldParcel = nullptr;
@@ -94,7 +97,6 @@ public:
     Ombrel::Sound accidentSound{"fx4atk_002"};
     Ombrel::Sound popSound{"fx4abw_001"};
 
-private:
     std::array<Ombrel::Sound*, 9> sounds();
     void endTest();
     void winSequence();

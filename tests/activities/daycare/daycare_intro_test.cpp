@@ -20,6 +20,14 @@
 #include <string>
 #include <vector>
 
+// The intro's movie state, read only.
+struct DayCareIntroProbe {
+    static bool doorMovie() { return dayCareIntro.doorMovie.isPlaying(); }
+    static bool introMovie() { return dayCareIntro.introMovie.isPlaying(); }
+    // The door movie has been played through.
+    static bool doorMovieOver() { return !dayCareIntro.doorMoviePending && dayCareIntro.doorMoviePlaying; }
+};
+
 namespace {
 
 GameTest::ProbeScene dayCareProbe("DayCare");
@@ -97,13 +105,13 @@ TEST_F(DayCareIntroTest, DoorMovieWithTheMouseOffThenTheIntroMovieLeadsIn)
         l.at = Ombrel::frameTime() - static_cast<int>(backend.clockBase);
         l.scene = Ombrel::currentScene != nullptr ? Ombrel::currentScene->name() : "";
         l.suspended = Ombrel::renderingSuspended != 0;
-        l.doorMovie = dayCareIntro.doorMovie.isPlaying();
-        l.introMovie = dayCareIntro.introMovie.isPlaying();
+        l.doorMovie = DayCareIntroProbe::doorMovie();
+        l.introMovie = DayCareIntroProbe::introMovie();
         l.mouseOn = dayCareIntro.mouse.isActive();
         l.door = dayCareIntro.door.name();
         looks.push_back(l);
         // Once the door movie is over, a click on the door.
-        if (!clicked && l.scene == "DayCareIntro" && !dayCareIntro.doorMoviePending && dayCareIntro.doorMoviePlaying) {
+        if (!clicked && l.scene == "DayCareIntro" && DayCareIntroProbe::doorMovieOver()) {
             click(doorX, doorY);
             clicked = true;
         }

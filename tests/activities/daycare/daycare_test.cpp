@@ -12,6 +12,25 @@
 #include <string>
 #include <vector>
 
+// The day care's state that the captured output does not show, read only.
+struct DayCareProbe {
+    static bool playing() { return dayCare.playing != 0; }
+    static bool stopped() { return dayCare.stopped != 0; }
+    static int clockFrame() { return dayCare.clockAnimation.currentFrame(); }
+    static std::size_t babyCount() { return dayCare.babies.size(); }
+    static std::string mood(std::size_t i) { return dayCare.babies[i]->mood.chars(); }
+    static std::string babyName(std::size_t i) { return dayCare.babies[i]->name.chars(); }
+    static int heldToySlot(std::size_t i) { return dayCare.babies[i]->heldToySlot; }
+    static std::size_t toyCount() { return dayCare.toys.size(); }
+    static int holder(std::size_t i) { return dayCare.toys[i]->holder; }
+    static int given(std::size_t i) { return dayCare.toys[i]->given; }
+    static bool onShelf(std::size_t i) { return dayCare.toys[i]->shelfPicture.visible; }
+    static bool highlighted(std::size_t i) { return dayCare.toys[i]->highlightPicture.visible; }
+    static bool carried(std::size_t i) { return dayCare.toys[i]->heldPicture.visible; }
+    // The diaper's picture on the cursor, null without a diaper.
+    static const Ombrel::Graphic* carriedDiaper() { return dayCare.diaper ? &dayCare.diaper->heldPicture : nullptr; }
+};
+
 namespace {
 
 using GameTest::picture;
@@ -145,10 +164,10 @@ TEST_F(DayCareRun, GivingTheGoalToyWinsAndTheNextLevelBegins)
                 level(2, baby("Zumble", "content", 100), "bear", "happy"));
     std::string moodAtWin, secondLevelBaby;
     onFrame = [&] {
-        if (moodAtWin.empty() && dayCare.stopped && !dayCare.babies.empty()) {
-            moodAtWin = dayCare.babies[0]->mood.chars();
+        if (moodAtWin.empty() && DayCareProbe::stopped() && DayCareProbe::babyCount() > 0) {
+            moodAtWin = DayCareProbe::mood(0);
         }
-        if (!dayCare.babies.empty() && dayCare.babies[0]->name.compare("Zumble") == 0) {
+        if (DayCareProbe::babyCount() > 0 && DayCareProbe::babyName(0) == "Zumble") {
             secondLevelBaby = "Zumble";
         }
     };
@@ -171,10 +190,10 @@ TEST_F(DayCareRun, EveryBabyUnhappyLosesAndTheLevelStartsAgain)
     int levelsBegun = 0;
     unsigned char wasPlaying = 0;
     onFrame = [&] {
-        if (wasPlaying && !dayCare.playing) {
+        if (wasPlaying && !DayCareProbe::playing()) {
             ++levelsBegun;
         }
-        wasPlaying = dayCare.playing;
+        wasPlaying = DayCareProbe::playing();
     };
     // The toy stays on the cursor: a click beside every baby and the shelf.
     const std::string script = click(1000, slotX(0), slotY) + click(1200, 60, -60);
@@ -194,9 +213,9 @@ TEST_F(DayCareRun, NothingMovesBeforeTheFirstPickUpButTheIdleHintComes)
     int clockFrameSeen = 0;
     std::string mood;
     onFrame = [&] {
-        clockFrameSeen = std::max(clockFrameSeen, dayCare.clockAnimation.currentFrame());
-        if (!dayCare.babies.empty()) {
-            mood = dayCare.babies[0]->mood.chars();
+        clockFrameSeen = std::max(clockFrameSeen, DayCareProbe::clockFrame());
+        if (DayCareProbe::babyCount() > 0) {
+            mood = DayCareProbe::mood(0);
         }
     };
     ASSERT_EQ(runFrom("DayCare", "", 29000), 0) << backend.debugText();
@@ -204,7 +223,7 @@ TEST_F(DayCareRun, NothingMovesBeforeTheFirstPickUpButTheIdleHintComes)
     EXPECT_EQ(clockFrameSeen, 0);
     EXPECT_EQ(count("vo4bSH_001"), 1);
     EXPECT_EQ(count("vo4bSH_002"), 0);
-    EXPECT_EQ(dayCare.playing, 0);
+    EXPECT_FALSE(DayCareProbe::playing());
 }
 
 TEST_F(DayCareRun, ASecondToySendsTheFirstBackAndARefusalSpeaksOnce)
@@ -215,12 +234,12 @@ TEST_F(DayCareRun, ASecondToySendsTheFirstBackAndARefusalSpeaksOnce)
     int firstHolder = -2, firstGiven = -1, secondHolder = -2, heldSlot = -2;
     bool firstOnShelf = false;
     onFrame = [&] {
-        if (dayCare.toys.size() == 2 && backend.elapsed >= 2600 && firstHolder == -2) {
-            firstHolder = dayCare.toys[0]->holder;
-            firstGiven = dayCare.toys[0]->given;
-            firstOnShelf = dayCare.toys[0]->shelfPicture.visible || dayCare.toys[0]->highlightPicture.visible;
-            secondHolder = dayCare.toys[1]->holder;
-            heldSlot = dayCare.babies[0]->heldToySlot;
+        if (DayCareProbe::toyCount() == 2 && backend.elapsed >= 2600 && firstHolder == -2) {
+            firstHolder = DayCareProbe::holder(0);
+            firstGiven = DayCareProbe::given(0);
+            firstOnShelf = DayCareProbe::onShelf(0) || DayCareProbe::highlighted(0);
+            secondHolder = DayCareProbe::holder(1);
+            heldSlot = DayCareProbe::heldToySlot(0);
         }
     };
     const std::string script = click(1000, slotX(0), slotY) + click(1400, gaddleX, placeY) +
@@ -248,15 +267,15 @@ TEST_F(DayCareRun, ADirtyDiaperLeftTooLongMakesEveryBabyUnhappyAndLoses)
     int dirtyAt = -1;
     std::vector<std::string> moodsAtLoss;
     onFrame = [&] {
-        for (const std::unique_ptr<Baby>& b : dayCare.babies) {
-            if (dirtyAt < 0 && b->mood.compare("dirtydiaper") == 0) {
+        for (std::size_t i = 0; i < DayCareProbe::babyCount(); ++i) {
+            if (dirtyAt < 0 && DayCareProbe::mood(i) == "dirtydiaper") {
                 dirtyAt = static_cast<int>(backend.elapsed);
-                firstDirty = b->name.chars();
+                firstDirty = DayCareProbe::babyName(i);
             }
         }
-        if (moodsAtLoss.empty() && dayCare.stopped) {
-            for (const std::unique_ptr<Baby>& b : dayCare.babies) {
-                moodsAtLoss.emplace_back(b->mood.chars());
+        if (moodsAtLoss.empty() && DayCareProbe::stopped()) {
+            for (std::size_t i = 0; i < DayCareProbe::babyCount(); ++i) {
+                moodsAtLoss.push_back(DayCareProbe::mood(i));
             }
         }
     };
@@ -280,15 +299,15 @@ TEST_F(DayCareRun, TheDiaperChangesADirtyBabyAndVanishesFromTheCursor)
     bool cursorBack = false;
     bool toyBackOnShelf = false;
     onFrame = [&] {
-        if (backend.elapsed >= 2000 && backend.elapsed < 2100 && !dayCare.toys.empty()) {
-            toyBackOnShelf = dayCare.toys[0]->shelfPicture.visible && !dayCare.toys[0]->heldPicture.visible &&
+        if (backend.elapsed >= 2000 && backend.elapsed < 2100 && DayCareProbe::toyCount() > 0) {
+            toyBackOnShelf = DayCareProbe::onShelf(0) && !DayCareProbe::carried(0) &&
                              Ombrel::cursorGraphic == &dayCare.cursor;
         }
-        if (backend.elapsed >= 37300 && backend.elapsed < 37400 && dayCare.diaper != nullptr) {
-            diaperOnCursorAtShelf = Ombrel::cursorGraphic == &dayCare.diaper->heldPicture;
+        if (backend.elapsed >= 37300 && backend.elapsed < 37400 && DayCareProbe::carriedDiaper() != nullptr) {
+            diaperOnCursorAtShelf = Ombrel::cursorGraphic == DayCareProbe::carriedDiaper();
         }
-        if (backend.elapsed >= 38000 && gaddleLater.empty() && dayCare.babies.size() == 2) {
-            gaddleLater = dayCare.babies[1]->mood.chars();
+        if (backend.elapsed >= 38000 && gaddleLater.empty() && DayCareProbe::babyCount() == 2) {
+            gaddleLater = DayCareProbe::mood(1);
             cursorBack = Ombrel::cursorGraphic == &dayCare.cursor;
         }
     };
@@ -368,10 +387,10 @@ TEST_P(LateStart, LossComesTheFullTimeAfterThePickUp)
     int secondBegun = -1, lostAt = -1;
     onFrame = [&] {
         const int now = static_cast<int>(backend.elapsed);
-        if (secondBegun < 0 && current() == 2 && !dayCare.stopped) {
+        if (secondBegun < 0 && current() == 2 && !DayCareProbe::stopped()) {
             secondBegun = now;
         }
-        if (secondBegun >= 0 && lostAt < 0 && dayCare.stopped) {
+        if (secondBegun >= 0 && lostAt < 0 && DayCareProbe::stopped()) {
             lostAt = now;
         }
     };

@@ -13,6 +13,49 @@
 #include <string>
 #include <vector>
 
+// The door transport's state that the captured output does not show, read
+// only; doors and flags by their index in the level.
+struct DoorTransportProbe {
+    static std::size_t doorCount() { return doorTransport.doors.size(); }
+    static std::size_t flagCount() { return doorTransport.flags.size(); }
+    static const DoorTransportDoor& door(std::size_t i) { return *doorTransport.doors[i]; }
+    static const DoorTransportFlag& flag(std::size_t i) { return *doorTransport.flags[i]; }
+    // The country number of the door's own flag, and of the flag placed on it (0: none).
+    static int ownCountry(std::size_t i) { return door(i).ownFlag->number; }
+    static int placedCountry(std::size_t i) { return door(i).placedFlag != nullptr ? door(i).placedFlag->number : 0; }
+    static std::string ownCard(std::size_t i) { return door(i).ownFlag->card.name(); }
+    static std::string customerVoice(std::size_t i) { return door(i).customerVoice.name(); }
+    // The door's voice playing now, empty when neither plays.
+    static std::string voicePlaying(std::size_t i)
+    {
+        DoorTransportDoor& d = *doorTransport.doors[i];
+        for (Ombrel::Sound* voice : {&d.customerVoice, &d.countryVoice}) {
+            if (voice->isPlaying()) {
+                return voice->name();
+            }
+        }
+        return "";
+    }
+    static bool countryNext(std::size_t i) { return door(i).countryNext; }
+    static const Ombrel::Image& picture(std::size_t i) { return door(i).picture; }
+    static const Ombrel::Image& lightA(std::size_t i) { return door(i).lightA; }
+    static const Ombrel::Image& lightB(std::size_t i) { return door(i).lightB; }
+    static const Ombrel::Image& card(std::size_t j) { return flag(j).card; }
+    static const Ombrel::Image& flagOnDoor(std::size_t j) { return flag(j).doorPicture; }
+    // The selected door's index, -1 when none is.
+    static int selectedDoor()
+    {
+        for (std::size_t i = 0; i < doorCount(); ++i) {
+            if (doorTransport.selectedDoor == doorTransport.doors[i].get()) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    static int clockFrame() { return doorTransport.levelClock.currentFrame(); }
+    static bool sliding() { return doorTransport.slideSound.isPlaying(); }
+};
+
 namespace {
 
 using GameTest::picture;
@@ -145,9 +188,9 @@ TEST_F(DoorTransportRun, RightFlagWinsTheLevelAndTheNextOneBegins)
     int doorsAtSecondLevel = -1;
     std::string secondDoorVoice;
     onFrame = [&] {
-        if (doorsAtSecondLevel < 0 && !doorTransport.doors.empty() && doorTransport.doors[0]->ownFlag->number == 18) {
-            doorsAtSecondLevel = static_cast<int>(doorTransport.doors.size());
-            secondDoorVoice = doorTransport.doors[0]->customerVoice.name();
+        if (doorsAtSecondLevel < 0 && DoorTransportProbe::doorCount() > 0 && DoorTransportProbe::ownCountry(0) == 18) {
+            doorsAtSecondLevel = static_cast<int>(DoorTransportProbe::doorCount());
+            secondDoorVoice = DoorTransportProbe::customerVoice(0);
         }
     };
     // A door click while the doors come is lost; a card click then asks for a door.
@@ -174,14 +217,12 @@ TEST_F(DoorTransportRun, DoorsSpeakTheirTwoVoicesInTurn)
     writeLevels(level(1, "Canada", "0", "InfoGiven=Hello\r\n"));
     std::vector<std::string> heard;
     onFrame = [&] {
-        if (doorTransport.doors.empty()) {
+        if (DoorTransportProbe::doorCount() == 0) {
             return;
         }
-        DoorTransportDoor* door = doorTransport.doors[0].get();
-        for (Ombrel::Sound* voice : {&door->customerVoice, &door->countryVoice}) {
-            if (voice->isPlaying() && (heard.empty() || heard.back() != voice->name())) {
-                heard.push_back(voice->name());
-            }
+        const std::string voice = DoorTransportProbe::voicePlaying(0);
+        if (!voice.empty() && (heard.empty() || heard.back() != voice)) {
+            heard.push_back(voice);
         }
     };
     const std::string script = click(arrived, oneDoorX, oneDoorY) + click(arrived + 500, oneDoorX, oneDoorY)
@@ -211,14 +252,13 @@ TEST_P(WrongFlag, IsShownByTheLights)
     bool sampled = false, flagOnDoor = false, cardShown = false, lightA = false, lightB = false;
     std::string lightBName;
     onFrame = [&] {
-        if (!sampled && backend.elapsed >= arrived + 1200 && !doorTransport.doors.empty()) {
+        if (!sampled && backend.elapsed >= arrived + 1200 && DoorTransportProbe::doorCount() > 0) {
             sampled = true;
-            DoorTransportDoor* door = doorTransport.doors[0].get();
-            flagOnDoor = door->placedFlag != nullptr;
-            cardShown = doorTransport.flags[1]->card.visible;
-            lightA = door->lightA.visible;
-            lightB = door->lightB.visible;
-            lightBName = door->lightB.name();
+            flagOnDoor = DoorTransportProbe::placedCountry(0) != 0;
+            cardShown = DoorTransportProbe::card(1).visible;
+            lightA = DoorTransportProbe::lightA(0).visible;
+            lightB = DoorTransportProbe::lightB(0).visible;
+            lightBName = DoorTransportProbe::lightB(0).name();
         }
     };
     const std::string script = click(arrived, oneDoorX, oneDoorY) + click(arrived + 400, cardX("Japan"), cardY("Japan"))
@@ -248,8 +288,8 @@ TEST_F(DoorTransportRun, ClockRunningOutLosesAndTheLevelStartsAgain)
     std::vector<std::pair<int, int>> frameSteps;   // (time, frame)
     int lastFrame = 0;
     onFrame = [&] {
-        if (doorTransport.levelClock.currentFrame() != lastFrame) {
-            lastFrame = doorTransport.levelClock.currentFrame();
+        if (DoorTransportProbe::clockFrame() != lastFrame) {
+            lastFrame = DoorTransportProbe::clockFrame();
             frameSteps.emplace_back(static_cast<int>(backend.elapsed), lastFrame);
         }
     };
@@ -283,13 +323,13 @@ TEST_F(DoorTransportRun, SevenNamesGiveTwoRows)
     std::vector<std::string> pictures;
     int flagCount = 0;
     onFrame = [&] {
-        if (start.empty() && !doorTransport.doors.empty()) {
-            for (const std::unique_ptr<DoorTransportDoor>& door : doorTransport.doors) {
-                start.emplace_back(door->x(), door->picture.y);
-                pictures.push_back(door->picture.name());
+        if (start.empty() && DoorTransportProbe::doorCount() > 0) {
+            for (std::size_t i = 0; i < DoorTransportProbe::doorCount(); ++i) {
+                start.emplace_back(DoorTransportProbe::door(i).x(), DoorTransportProbe::picture(i).y);
+                pictures.push_back(DoorTransportProbe::picture(i).name());
             }
-            pictures.push_back(doorTransport.flags[0]->doorPicture.name());
-            flagCount = static_cast<int>(doorTransport.flags.size());
+            pictures.push_back(DoorTransportProbe::flagOnDoor(0).name());
+            flagCount = static_cast<int>(DoorTransportProbe::flagCount());
         }
     };
     ASSERT_EQ(runFrom("DoorTransport", "", 200), 0) << backend.debugText();
@@ -343,8 +383,8 @@ TEST_F(DoorTransportRun, MissingNextLevelStartsAgainAtLevelOne)
     writeLevels(level(1, "Japan", "0") + level(2, "Canada", "0"));
     std::string firstDoorOfNextLevel;
     onFrame = [&] {
-        if (firstDoorOfNextLevel.empty() && current() == 1 && !doorTransport.doors.empty()) {
-            firstDoorOfNextLevel = doorTransport.doors[0]->ownFlag->card.name();
+        if (firstDoorOfNextLevel.empty() && current() == 1 && DoorTransportProbe::doorCount() > 0) {
+            firstDoorOfNextLevel = DoorTransportProbe::ownCard(0);
         }
     };
     const std::string script = click(arrived, oneDoorX, oneDoorY) + click(arrived + 400, cardX("Canada"), cardY("Canada"))
@@ -379,16 +419,12 @@ TEST_F(DoorTransportRun, PlacedFlagsMoveToTheSelectedDoor)
     Sample moved{arrived + 1000}, reselected{arrived + 1700};
     onFrame = [&] {
         for (Sample* s : {&moved, &reselected}) {
-            if (!s->taken && static_cast<int>(backend.elapsed) >= s->at && doorTransport.doors.size() == 2) {
+            if (!s->taken && static_cast<int>(backend.elapsed) >= s->at && DoorTransportProbe::doorCount() == 2) {
                 s->taken = true;
-                for (auto [door, number] : {std::pair{doorTransport.doors[0].get(), &s->onFirst},
-                                            std::pair{doorTransport.doors[1].get(), &s->onSecond}}) {
-                    *number = door->placedFlag != nullptr ? door->placedFlag->number : 0;
-                }
-                s->selected = doorTransport.selectedDoor == nullptr ? -1
-                              : doorTransport.selectedDoor == doorTransport.doors[0].get() ? 0
-                                                                                    : 1;
-                s->countryNext = doorTransport.doors[1]->countryNext;
+                s->onFirst = DoorTransportProbe::placedCountry(0);
+                s->onSecond = DoorTransportProbe::placedCountry(1);
+                s->selected = DoorTransportProbe::selectedDoor();
+                s->countryNext = DoorTransportProbe::countryNext(1);
             }
         }
     };
@@ -414,7 +450,7 @@ TEST_F(DoorTransportRun, LevelSixteenVoicesComeOncePerRun)
     writeLevels(level(16, "Canada", "0"));
     int slideStartAfterVoices = -1;
     onFrame = [&] {
-        if (slideStartAfterVoices < 0 && doorTransport.slideSound.isPlaying()) {
+        if (slideStartAfterVoices < 0 && DoorTransportProbe::sliding()) {
             slideStartAfterVoices = count("vo4jSI_008");
         }
     };

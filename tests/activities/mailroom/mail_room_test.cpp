@@ -17,6 +17,23 @@
 #include <string>
 #include <vector>
 
+// The mail room's state that the captured output does not show, read only.
+struct MailRoomProbe {
+    static int endState() { return mailRoom.endState; }
+    static int cursorMode() { return mailRoom.cursorMode; }
+    static const MailBelt& belt() { return mailRoom.belt; }
+    static const MailParcel* held() { return mailRoom.heldParcel; }
+    static const MailBinDescriptor& bin(int i) { return mailRoom.binRack.descriptors[static_cast<std::size_t>(i)]; }
+    static int errorsInRow() { return mailRoom.errorsInRow; }
+    static int accidentFrame() { return mailRoom.accidentAnimation.currentFrame(); }
+    static float clock() { return mailRoom.levelClock.value(); }
+    static int state(const MailParcel& parcel) { return parcel.state; }
+    static int kind(const MailParcel& parcel) { return parcel.kindCode; }
+    static int x(const MailParcel& parcel) { return parcel.picture.x; }
+    static int y(const MailParcel& parcel) { return parcel.picture.y; }
+    static bool pictureUnloaded(const MailParcel& parcel) { return parcel.picture.pixelmap == nullptr; }
+};
+
 namespace {
 
 constexpr int stageW = 640, stageH = 480;
@@ -147,11 +164,11 @@ protected:
             look.scene = Ombrel::currentScene != nullptr ? Ombrel::currentScene->name() : "";
             look.level = PlayerProfile::instance()->currentLevel("MailRoom");
             look.maxLevel = PlayerProfile::instance()->maxLevel("MailRoom");
-            look.endState = mailRoom.endState;
-            look.hits = mailRoom.belt.hits();
-            look.misses = mailRoom.belt.misses();
-            look.cursorMode = mailRoom.cursorMode;
-            look.parcels = mailRoom.belt.parcelCount();
+            look.endState = MailRoomProbe::endState();
+            look.hits = MailRoomProbe::belt().hits();
+            look.misses = MailRoomProbe::belt().misses();
+            look.cursorMode = MailRoomProbe::cursorMode();
+            look.parcels = MailRoomProbe::belt().parcelCount();
             looks.push_back(look);
             if (hand && backend.pendingEvents() == 0) {
                 hand(look);
@@ -182,17 +199,17 @@ TEST_F(MailRoomRun, SortingEveryParcelIntoItsBinWinsAndTheNextLevelBegins)
             return;
         }
         if (look.cursorMode == MailRoom::handMode) {
-            for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
-                MailParcel* p = mailRoom.belt.parcel(i);
-                if (p->state == MailParcel::onBelt && p->picture.x > -150) {
-                    click(p->picture.x, p->picture.y);
+            for (int i = 0; i < MailRoomProbe::belt().parcelCount(); ++i) {
+                const MailParcel* p = MailRoomProbe::belt().parcel(i);
+                if (MailRoomProbe::state(*p) == MailParcel::onBelt && MailRoomProbe::x(*p) > -150) {
+                    click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
                     return;
                 }
             }
-        } else if (look.cursorMode == MailRoom::parcelMode && mailRoom.heldParcel != nullptr) {
+        } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
             for (int i = 0; i < mailBinCount; ++i) {
-                const MailBinDescriptor& bin = mailRoom.binRack.descriptors[static_cast<std::size_t>(i)];
-                if (bin.colour == mailRoom.heldParcel->colour()) {
+                const MailBinDescriptor& bin = MailRoomProbe::bin(i);
+                if (bin.colour == MailRoomProbe::held()->colour()) {
                     click(binX(i), binY);
                     return;
                 }
@@ -249,11 +266,11 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
     int drops = 0;
     bool sawFallingBack = false, landedAgain = false;
     play(12000, [&](const Look& look) {
-        for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
-            MailParcel* p = mailRoom.belt.parcel(i);
-            if (p->state == MailParcel::fallingBack) {
+        for (int i = 0; i < MailRoomProbe::belt().parcelCount(); ++i) {
+            const MailParcel* p = MailRoomProbe::belt().parcel(i);
+            if (MailRoomProbe::state(*p) == MailParcel::fallingBack) {
                 sawFallingBack = true;
-            } else if (sawFallingBack && p->state == MailParcel::onBelt && p->picture.x > -150) {
+            } else if (sawFallingBack && MailRoomProbe::state(*p) == MailParcel::onBelt && MailRoomProbe::x(*p) > -150) {
                 landedAgain = true;
             }
         }
@@ -261,17 +278,17 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
             return;
         }
         if (look.cursorMode == MailRoom::handMode) {
-            for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
-                MailParcel* p = mailRoom.belt.parcel(i);
-                if (p->state == MailParcel::onBelt && p->picture.x > -150) {
-                    click(p->picture.x, p->picture.y);
+            for (int i = 0; i < MailRoomProbe::belt().parcelCount(); ++i) {
+                const MailParcel* p = MailRoomProbe::belt().parcel(i);
+                if (MailRoomProbe::state(*p) == MailParcel::onBelt && MailRoomProbe::x(*p) > -150) {
+                    click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
                     return;
                 }
             }
-        } else if (look.cursorMode == MailRoom::parcelMode && mailRoom.heldParcel != nullptr) {
+        } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
             for (int i = 0; i < mailBinCount; ++i) {
-                const MailBinDescriptor& bin = mailRoom.binRack.descriptors[static_cast<std::size_t>(i)];
-                if (bin.colour != mailRoom.heldParcel->colour()) {
+                const MailBinDescriptor& bin = MailRoomProbe::bin(i);
+                if (bin.colour != MailRoomProbe::held()->colour()) {
                     click(binX(i), binY);
                     ++drops;
                     return;
@@ -280,7 +297,7 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
         }
     });
     EXPECT_EQ(drops, 3);
-    EXPECT_EQ(mailRoom.errorsInRow, 3);
+    EXPECT_EQ(MailRoomProbe::errorsInRow(), 3);
     EXPECT_TRUE(sawFallingBack);
     EXPECT_TRUE(landedAgain) << "a parcel thrown back lands on the belt and rides on";
     EXPECT_EQ(firstAt([](const Look& l) { return l.hits > 0; }), -1);
@@ -294,11 +311,11 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
 namespace {
 
 // The first parcel on the belt past x = -150 that is in a state to be taken.
-MailParcel* parcelInReach()
+const MailParcel* parcelInReach()
 {
-    for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
-        MailParcel* p = mailRoom.belt.parcel(i);
-        if (p->state == MailParcel::onBelt && p->picture.x > -150) {
+    for (int i = 0; i < MailRoomProbe::belt().parcelCount(); ++i) {
+        const MailParcel* p = MailRoomProbe::belt().parcel(i);
+        if (MailRoomProbe::state(*p) == MailParcel::onBelt && MailRoomProbe::x(*p) > -150) {
             return p;
         }
     }
@@ -325,17 +342,17 @@ TEST_F(MailRoomRun, ToxicParcelFallingOffExplodesAndTheLevelStartsAgain)
 TEST_F(MailRoomRun, TouchingAToxicParcelIsAnAccidentThatHidesItAndRestarts)
 {
     writeLevels(5, 9, "0", "1");
-    MailParcel* touched = nullptr;
+    const MailParcel* touched = nullptr;
     bool hiddenDuringAccident = false;
     play(10000, [&](const Look& look) {
-        if (look.endState == MailRoom::accident && touched != nullptr && mailRoom.heldParcel == touched
-            && mailRoom.accidentAnimation.currentFrame() >= 13 && touched->picture.pixelmap == nullptr) {
+        if (look.endState == MailRoom::accident && touched != nullptr && MailRoomProbe::held() == touched
+            && MailRoomProbe::accidentFrame() >= 13 && MailRoomProbe::pictureUnloaded(*touched)) {
             hiddenDuringAccident = true;
         }
         if (look.scene == "MailRoom" && look.endState == MailRoom::playing && touched == nullptr) {
-            if (MailParcel* p = parcelInReach()) {
+            if (const MailParcel* p = parcelInReach()) {
                 touched = p;
-                click(p->picture.x, p->picture.y);
+                click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
             }
         }
     });
@@ -357,12 +374,12 @@ TEST_F(MailRoomRun, OutgoingParcelsGoThroughTheTrayOnlyOnceStamped)
         if (look.scene != "MailRoom" || look.endState != MailRoom::playing) {
             return;
         }
-        MailParcel* held = mailRoom.heldParcel;
+        const MailParcel* held = MailRoomProbe::held();
         if (look.cursorMode == MailRoom::parcelMode && held != nullptr) {
-            if (held->kindCode == MailParcel::outgoingUnstamped) {
+            if (MailRoomProbe::kind(*held) == MailParcel::outgoingUnstamped) {
                 if (trayWhileUnstamped == 1) {
                     keptInHand = true;
-                    click(held->picture.x + 10, 190);       // back onto the belt
+                    click(MailRoomProbe::x(*held) + 10, 190);       // back onto the belt
                 } else {
                     ++trayWhileUnstamped;
                     click(280, 60);
@@ -372,18 +389,18 @@ TEST_F(MailRoomRun, OutgoingParcelsGoThroughTheTrayOnlyOnceStamped)
             }
             return;
         }
-        MailParcel* p = parcelInReach();
+        const MailParcel* p = parcelInReach();
         if (p == nullptr) {
             return;
         }
         if (look.cursorMode == MailRoom::handMode) {
-            if (p->kindCode == MailParcel::outgoingUnstamped && trayWhileUnstamped > 0) {
+            if (MailRoomProbe::kind(*p) == MailParcel::outgoingUnstamped && trayWhileUnstamped > 0) {
                 click(-280, 0);                             // the stamp holder
             } else {
-                click(p->picture.x, p->picture.y);
+                click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
             }
         } else if (look.cursorMode == MailRoom::stampMode) {
-            click(p->picture.x, p->picture.y);
+            click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
         }
     });
     EXPECT_TRUE(keptInHand) << "an unstamped parcel dropped on the tray stays in hand";
@@ -446,27 +463,27 @@ TEST_F(MailRoomRun, TheLastHitWinsOverTheClockRunningOutInTheSameStep)
         }
         if (look.endState != MailRoom::playing) {
             if (clockAtEnd < 0.0f) {
-                clockAtEnd = mailRoom.levelClock.value();
+                clockAtEnd = MailRoomProbe::clock();
             }
             return;
         }
-        if (look.cursorMode == MailRoom::handMode && !dropped && mailRoom.belt.parcelCount() == 1) {
-            MailParcel* parcel = mailRoom.belt.parcel(0);
-            if (parcel->state == MailParcel::onBelt && parcel->picture.x > -240) {
-                click(parcel->picture.x, parcel->picture.y);
+        if (look.cursorMode == MailRoom::handMode && !dropped && MailRoomProbe::belt().parcelCount() == 1) {
+            const MailParcel* parcel = MailRoomProbe::belt().parcel(0);
+            if (MailRoomProbe::state(*parcel) == MailParcel::onBelt && MailRoomProbe::x(*parcel) > -240) {
+                click(MailRoomProbe::x(*parcel), MailRoomProbe::y(*parcel));
             }
             return;
         }
-        if (look.cursorMode != MailRoom::parcelMode || mailRoom.heldParcel == nullptr || dropped) {
+        if (look.cursorMode != MailRoom::parcelMode || MailRoomProbe::held() == nullptr || dropped) {
             return;
         }
         // The scene's next step comes in the first frame after its wake time.
-        const float now = mailRoom.levelClock.value();
+        const float now = MailRoomProbe::clock();
         const float atNextStep =
             now + static_cast<float>(static_cast<int>(mailRoom.wakeTime()) + 1 - Ombrel::frameTime()) / 1000.0f / duration;
         if (now < 1.0f && atNextStep >= 1.0f) {
             for (int i = 0; i < mailBinCount; ++i) {
-                if (mailRoom.binRack.descriptors[static_cast<std::size_t>(i)].colour == mailRoom.heldParcel->colour()) {
+                if (MailRoomProbe::bin(i).colour == MailRoomProbe::held()->colour()) {
                     click(binX(i), binY);
                     dropped = true;
                     return;
