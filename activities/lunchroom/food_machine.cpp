@@ -22,6 +22,44 @@ void dropGraphic(Ombrel::Graphic& graphic)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// DrumRing
+
+void DrumRing::layout(std::size_t count, int centreY, int bodyHeight, int foodHeight, float offsetAngle)
+{
+    centreY_ = centreY;
+    angles_.clear();
+    if (count == 0) {
+        // A drum without foods has nothing to circle; the window stays empty.
+        radius_ = bodyHeight / 2;
+        return;
+    }
+    radius_ = bodyHeight / 2 - foodHeight / 2;
+    const float step = 360.0f / static_cast<float>(count);
+    float angle = offsetAngle;
+    for (std::size_t i = 0; i < count; ++i) {
+        angles_.push_back(angle);
+        angle += step;
+    }
+}
+
+void DrumRing::turn(float angle)
+{
+    for (float& a : angles_) {
+        a += angle;
+    }
+}
+
+int DrumRing::y(std::size_t i) const
+{
+    return static_cast<int>(std::sin(static_cast<double>(angles_[i]) * degrees) * radius_ + centreY_);
+}
+
+int DrumRing::depth(std::size_t i) const
+{
+    return static_cast<int>(std::cos(static_cast<double>(angles_[i]) * degrees) * radius_ + depthBase);
+}
+
+// ---------------------------------------------------------------------------
 // FoodMachine
 
 FoodMachine::FoodMachine(Ombrel::Screen* owner, int machineNumber, PlayerProfile* player, const char* machineMode)
@@ -38,13 +76,7 @@ FoodMachine::FoodMachine(Ombrel::Screen* owner, int machineNumber, PlayerProfile
     mouse.setClient(this);
 }
 
-FoodMachine::~FoodMachine()
-{
-    if (spinButton != nullptr) {
-        spinButton->release();
-    }
-    delete takenFood;
-}
+FoodMachine::~FoodMachine() = default;
 
 void FoodMachine::activate() { Ombrel::Task::activate(); }
 
@@ -53,6 +85,15 @@ void FoodMachine::deactivate()
     drumSound.stop();
     resetWait();
     Ombrel::Task::deactivate();
+}
+
+void FoodMachine::listen(bool on)
+{
+    if (on) {
+        mouse.activate();
+    } else {
+        mouse.deactivate();
+    }
 }
 
 void FoodMachine::setClientScene(Ombrel::Scene* scene)
@@ -87,10 +128,10 @@ void FoodMachine::show()
     front.opacity = 150;
     front.setDepth(-500);
     door.setDepth(-400);
-    shade.setDepth(depthBase);
+    shade.setDepth(DrumRing::depthBase);
 
-    spinButton = new Button(screen, lunchName("bu4cM%d_002", number).chars(), lunchName("bu4cM%d_002", number).chars(), 0);
-    spinButton->retain();
+    const Kestrum::String spinName = lunchName("bu4cM%d_002", number);
+    spinButton.reset(new Button(screen, spinName.chars(), spinName.chars(), 0));
     spinButton->show();
     spinButton->setDepth(-550);
 
@@ -122,11 +163,10 @@ void FoodMachine::hide()
         dropGraphic(*shadow);
     }
     shadows.clear();
-    angles.clear();
-    if (spinButton != nullptr) {
+    ring.clear();
+    if (spinButton) {
         spinButton->hide();
-        spinButton->release();
-        spinButton = nullptr;
+        spinButton.reset();
     }
     dropGraphic(door);
     dropGraphic(front);
@@ -142,18 +182,13 @@ void FoodMachine::hide()
 
 void FoodMachine::disable()
 {
-    if (spinButton != nullptr) {
+    if (spinButton) {
         spinButton->hide();
     }
     mouse.deactivate();
 }
 
-FoodItem* FoodMachine::takeHeld()
-{
-    FoodItem* item = takenFood;
-    takenFood = nullptr;
-    return item;
-}
+std::unique_ptr<FoodItem> FoodMachine::takeHeld() { return std::move(takenFood); }
 
 void FoodMachine::showFood(int slot)
 {
@@ -175,7 +210,7 @@ std::vector<std::int32_t> FoodMachine::foodIds() const
 {
     std::vector<std::int32_t> ids;
     for (const auto& food : foods) {
-        ids.push_back(food->id);
+        ids.push_back(food->id());
     }
     return ids;
 }
@@ -214,20 +249,8 @@ void FoodMachine::loadMachine()
 
 void FoodMachine::layoutRing()
 {
-    centreY = body.y;
-    depthBase = -100;
-    angles.clear();
-    if (foods.empty()) {
-        // A drum without foods has nothing to circle; the window stays empty.
-        radius = body.height / 2;
-        return;
-    }
-    radius = body.height / 2 - foods.front()->height / 2;
-    const float step = 360.0f / static_cast<float>(foods.size());
-    float angle = offsetAngle;
+    ring.layout(foods.size(), body.y, body.height, foods.empty() ? 0 : foods.front()->height, offsetAngle);
     for (std::size_t i = 0; i < foods.size(); ++i) {
-        angles.push_back(angle);
-        angle += step;
         foods[i]->x = body.x;
         shadows[i]->x = body.x;
         placeFood(i);
@@ -237,9 +260,8 @@ void FoodMachine::layoutRing()
 void FoodMachine::placeFood(std::size_t i)
 {
     FoodItem& food = *foods[i];
-    const double a = static_cast<double>(angles[i]) * degrees;
-    food.y = static_cast<int>(std::sin(a) * radius + centreY);
-    food.setDepth(static_cast<int>(std::cos(a) * radius + depthBase));
+    food.y = ring.y(i);
+    food.setDepth(ring.depth(i));
     Ombrel::Image& shadow = *shadows[i];
     shadow.y = food.y + food.height / 2;
     shadow.setDepth(food.depth + 1);
@@ -247,17 +269,13 @@ void FoodMachine::placeFood(std::size_t i)
 
 void FoodMachine::rotate()
 {
-    for (std::size_t i = 0; i < angles.size(); ++i) {
-        angles[i] += moveAngle;
+    ring.turn(moveAngle);
+    for (std::size_t i = 0; i < ring.size(); ++i) {
         placeFood(i);
     }
 }
 
-bool FoodMachine::inWindow(const FoodItem& food) const
-{
-    const int b = windowY();
-    return food.visible && food.y >= b - 3 && food.y <= b && food.depth < depthBase;
-}
+bool FoodMachine::inWindow(const FoodItem& food) const { return food.visible && ring.inWindow(food.y, food.depth); }
 
 void FoodMachine::checkWindow()
 {
@@ -300,7 +318,7 @@ Ombrel::TaskBody FoodMachine::run()
             }
             // A door left part open by a restart while it was opening closes too.
             if (closing && (doorOpen || door.currentFrame() > 0)) {
-                if (spinButton != nullptr) {
+                if (spinButton) {
                     spinButton->deselect();
                 }
                 door.direction = -1;
@@ -335,14 +353,14 @@ void FoodMachine::onNotify(Ombrel::Service* sender)
     }
     if (Ombrel::mouseDown) {
         handleClick();
-    } else if (spinButton != nullptr) {
+    } else if (spinButton) {
         spinButton->isClicked();
     }
 }
 
 void FoodMachine::handleClick()
 {
-    if (spinButton != nullptr && spinButton->isClicked()) {
+    if (spinButton && spinButton->isClicked()) {
         notifyCode = spinPressed;
         notifyClient();
         buttonSound.play();
@@ -359,8 +377,8 @@ void FoodMachine::handleClick()
     if (stopped && doorOpen && windowIndex >= 0 && static_cast<std::size_t>(windowIndex) < foods.size()) {
         FoodItem& food = *foods[static_cast<std::size_t>(windowIndex)];
         if (food.hitTest(Ombrel::mouseX, Ombrel::mouseY)) {
-            delete takenFood;
-            takenFood = new FoodItem(lunchName("ga4cB_%2.2d", food.id).chars(), food.id, number - 1, windowIndex);
+            takenFood = std::make_unique<FoodItem>(lunchName("ga4cB_%2.2d", food.id()).chars(), food.id(), number - 1,
+                                                   windowIndex);
             food.visible = false;
             notifyCode = foodTaken;
             notifyClient();
@@ -375,7 +393,7 @@ void FoodMachine::watchKeyFood(int id)
     const int b = windowY();
     for (std::size_t i = 0; i < foods.size(); ++i) {
         const FoodItem& food = *foods[i];
-        if (food.id != id || !food.visible || food.depth >= depthBase) {
+        if (food.id() != id || !food.visible || food.depth >= DrumRing::depthBase) {
             continue;
         }
         if (food.y >= b - 5 && food.y <= b - 3) {
@@ -389,17 +407,17 @@ void FoodMachine::watchKeyFood(int id)
     }
 }
 
-FoodItem* FoodMachine::takeFood()
+std::unique_ptr<FoodItem> FoodMachine::takeFood()
 {
     if (windowIndex < 0 || static_cast<std::size_t>(windowIndex) >= foods.size()) {
         return nullptr;
     }
     FoodItem& food = *foods[static_cast<std::size_t>(windowIndex)];
-    auto* item = new FoodItem(lunchName("ga4cB_%2.2d", food.id).chars(), food.id);
+    auto item = std::make_unique<FoodItem>(lunchName("ga4cB_%2.2d", food.id()).chars(), food.id());
     food.visible = false;
     restartDrum();
     buttonSound.play();
-    screen->layer(0)->add(item);
+    screen->layer(0)->add(item.get());
     item->load();
     item->x = door.x;
     item->y = door.y;
@@ -420,14 +438,18 @@ DrinkMachine::DrinkMachine(Ombrel::Screen* owner) : screen(owner)
 
 DrinkMachine::~DrinkMachine()
 {
-    for (Button* button : drinkButtons) {
-        button->release();
-    }
     if (pourPicture != nullptr) {
         pourPicture->detach();
-        delete pourPicture;
     }
-    delete cup;
+}
+
+void DrinkMachine::listen(bool on)
+{
+    if (on) {
+        mouse.activate();
+    } else {
+        mouse.deactivate();
+    }
 }
 
 void DrinkMachine::show()
@@ -435,25 +457,20 @@ void DrinkMachine::show()
     mouse.activate();
     for (int i = 0; i < drinkCount; ++i) {
         const Kestrum::String name = lunchName("bu4cD_8%d2", i + 1);
-        auto* button = new Button(screen, name.chars(), name.chars(), 0);
-        button->retain();
-        button->show();
-        drinkButtons.push_back(button);
+        drinkButtons.emplace_back(new Button(screen, name.chars(), name.chars(), 0))->show();
     }
     screen->layer(0)->add(&picture);
     picture.load();
     picture.visible = true;
     pourSound.load();
-    delete cup;
-    cup = nullptr;
+    cup.reset();
     activate();
 }
 
 void DrinkMachine::hide()
 {
-    for (Button* button : drinkButtons) {
+    for (const Retained<Button>& button : drinkButtons) {
         button->hide();
-        button->release();
     }
     drinkButtons.clear();
     dropPourPicture();
@@ -465,7 +482,7 @@ void DrinkMachine::hide()
 
 void DrinkMachine::disable()
 {
-    for (Button* button : drinkButtons) {
+    for (const Retained<Button>& button : drinkButtons) {
         button->hide();
     }
     mouse.deactivate();
@@ -475,8 +492,7 @@ void DrinkMachine::dropPourPicture()
 {
     if (pourPicture != nullptr) {
         dropGraphic(*pourPicture);
-        delete pourPicture;
-        pourPicture = nullptr;
+        pourPicture.reset();
     }
 }
 
@@ -488,8 +504,8 @@ void DrinkMachine::pour(int i)
     picture.visible = false;
     dropPourPicture();
     const std::size_t k = static_cast<std::size_t>(i);
-    pourPicture = new FoodItem(pourNames[k].chars(), drinkIds[k]);
-    screen->layer(0)->add(pourPicture);
+    pourPicture = std::make_unique<FoodItem>(pourNames[k].chars(), drinkIds[k]);
+    screen->layer(0)->add(pourPicture.get());
     pourPicture->load();
     pourPicture->setFrame(0);
     pouredIndex = i;
@@ -497,34 +513,27 @@ void DrinkMachine::pour(int i)
     pourSound.play();
 }
 
-FoodItem* DrinkMachine::takeHeld()
-{
-    FoodItem* item = cup;
-    cup = nullptr;
-    return item;
-}
+std::unique_ptr<FoodItem> DrinkMachine::takeHeld() { return std::move(cup); }
 
-FoodItem* DrinkMachine::makeCup()
+void DrinkMachine::makeCup()
 {
     const int id = drinkIds[static_cast<std::size_t>(pouredIndex)];
-    delete cup;
-    cup = new FoodItem(lunchName("ga4cH_%2.2d", id).chars(), id);
+    cup = std::make_unique<FoodItem>(lunchName("ga4cH_%2.2d", id).chars(), id);
     pourPicture->visible = false;
     pourPicture->detach();
     pouring = 0;
-    return cup;
 }
 
-FoodItem* DrinkMachine::takeCup()
+std::unique_ptr<FoodItem> DrinkMachine::takeCup()
 {
     if (pourPicture == nullptr || pourPicture->layer == nullptr) {
         return nullptr;
     }
     const int x = pourPicture->x;
     const int y = pourPicture->y;
-    FoodItem* item = makeCup();
-    cup = nullptr;
-    screen->layer(0)->add(item);
+    makeCup();
+    std::unique_ptr<FoodItem> item = std::move(cup);
+    screen->layer(0)->add(item.get());
     item->load();
     item->x = x;
     item->y = y;
@@ -551,7 +560,7 @@ void DrinkMachine::onNotify(Ombrel::Service* sender)
         handleClick();
         return;
     }
-    for (Button* button : drinkButtons) {
+    for (const Retained<Button>& button : drinkButtons) {
         button->isClicked();
     }
 }

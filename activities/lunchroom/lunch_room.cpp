@@ -14,6 +14,19 @@
 
 LunchRoom lunchRoomScene;
 
+namespace {
+
+// A running animation cancelled and forgotten; nothing happens without one.
+template <class Anim> void cancel(Anim*& task)
+{
+    if (task != nullptr) {
+        task->cancel();
+        task = nullptr;
+    }
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // The scene's animation tasks
 
@@ -30,6 +43,13 @@ LunchAnimTask::~LunchAnimTask()
 {
     picture.detach();
     picture.unload();
+}
+
+void LunchAnimTask::cancel()
+{
+    picture.detach();
+    picture.unload();
+    finish();
 }
 
 Ombrel::TaskBody LunchAnimTask::run()
@@ -83,9 +103,6 @@ void TrayOutAnim::stepped()
         item->x += left - lastLeft;
     }
     lastLeft = left;
-    if (picture.currentFrame() == picture.frameCount() - 1) {
-        done = 1;
-    }
 }
 
 FoodSplat::FoodSplat(Ombrel::Screen* owner, unsigned char, Ombrel::Service* client)
@@ -166,6 +183,19 @@ void LunchCounter::setUp()
     orderIndex = 0;
 }
 
+bool LunchCounter::readLevel(const char* topic, const char* specialName, LunchLevel& level)
+{
+    Ombrel::Database* data = Ombrel::Database::open("LunchRoomData", "dat");
+    data->loadRequired();
+    const bool found = readLunchLevel(*data, topic, specialName, level);
+    for (auto& order : level.orders) {
+        orders.push_back(std::move(order));
+    }
+    level.orders.clear();
+    data->clear();
+    return found;
+}
+
 void LunchCounter::checkMachineFoods() const
 {
     std::vector<std::int32_t> loaded;
@@ -228,6 +258,61 @@ void LunchCounter::clearItems()
     trayItems.clear();
 }
 
+void LunchCounter::startSpinner(Ombrel::Screen* screen, Ombrel::Service* client)
+{
+    cancel(spinner);
+    spinner = new OrderSpinner(screen, client);
+    spinner->activate();
+    spinnerSound.play();
+}
+
+void LunchCounter::startTrayIn(Ombrel::Screen* screen, unsigned char special, Ombrel::Service* client)
+{
+    cancel(trayIn);
+    trayIn = new TrayInAnim(screen, special, client);
+    trayIn->activate();
+}
+
+void LunchCounter::startTrayOut(Ombrel::Screen* screen, unsigned char special, Ombrel::Service* client)
+{
+    cancel(trayOut);
+    trayOut = new TrayOutAnim(screen, special, trayItems, client);
+    trayOut->activate();
+}
+
+LunchCounter::Animation LunchCounter::ended(Ombrel::Service* sender)
+{
+    if (spinner != nullptr && sender == spinner) {
+        spinner = nullptr;
+        showRemaining();
+        return Animation::spinner;
+    }
+    if (trayIn != nullptr && sender == trayIn) {
+        trayIn = nullptr;
+        trayPicture.visible = true;
+        return Animation::trayIn;
+    }
+    if (trayOut != nullptr && sender == trayOut) {
+        trayOut = nullptr;
+        clearItems();
+        return Animation::trayOut;
+    }
+    return Animation::none;
+}
+
+void LunchCounter::clearTray()
+{
+    cancel(trayOut);
+    clearItems();
+}
+
+void LunchCounter::forgetAnimations()
+{
+    spinner = nullptr;
+    trayIn = nullptr;
+    trayOut = nullptr;
+}
+
 void LunchCounter::loadSounds()
 {
     for (Ombrel::Sound* sound : sounds) {
@@ -258,11 +343,10 @@ void LunchRoom::addGraphics() { counter.addTo(screen.layer(0)); }
 void LunchRoom::begin()
 {
     // The level first: data it refuses stop the program before anything is built.
-    hasSpecial = 0;
-    timePerOrder = 0;
+    level = LunchLevel{};
     levelFound = loadLunchLevel() ? 1 : 0;
     if (levelFound) {
-        checkLunchLevel(counter.orders.size(), timePerOrder, timeForLevel, currentLevel());
+        checkLunchLevel(counter.orders.size(), level.timePerOrder, level.timeForLevel, currentLevel());
     } else if (currentLevel() == 1) {
         Ombrel::fatal("LunchRoomData Level1: the topic Level1 is missing.");
     }
@@ -271,19 +355,15 @@ void LunchRoom::begin()
     sendButton.show();
     counter.setUp();
 
-    delete heldItem;
-    heldItem = nullptr;
-
+    heldItem.reset();
     splat = nullptr;
-    trayIn = nullptr;
-    trayOut = nullptr;
-    spinner = nullptr;
+    counter.forgetAnimations();
 
     activate();
-    checkMachineFoods();
+    counter.checkMachineFoods();
 
     const int frames = counter.levelClock.frameCount();
-    clockFrameTime = frames > 0 ? timeForLevel / frames : timeForLevel;
+    clockFrameTime = frames > 0 ? level.timeForLevel / frames : level.timeForLevel;
 
     delayStamp = impatienceStamp = clockStamp = now();
     delayRunning = 0;
@@ -299,37 +379,19 @@ void LunchRoom::begin()
 
 bool LunchRoom::loadLunchLevel()
 {
-    Ombrel::Database* data = Ombrel::Database::open("LunchRoomData", "dat");
-    data->loadRequired();
-    const int level = currentLevel();
-    specialPictureName = lunchName("ga4cRS_%2.2d1", level);
+    const int number = currentLevel();
+    specialPictureName = lunchName("ga4cRS_%2.2d1", number);
     LunchLevel read;
-    const Kestrum::String topic = lunchName("Level%d", level);
-    const Kestrum::String specialName = lunchName("%d", level);
-    if (!readLunchLevel(*data, topic.chars(), specialName.chars(), read)) {
-        data->clear();
+    if (!counter.readLevel(lunchName("Level%d", number).chars(), lunchName("%d", number).chars(), read)) {
         return false;
     }
-    timePerOrder = read.timePerOrder;
-    timeForLevel = read.timeForLevel;
-    if (read.hasSpecial) {
-        hasSpecial = 1;
-    }
-    for (auto& order : read.orders) {
-        counter.orders.push_back(std::move(order));
-    }
-    data->clear();
+    level = std::move(read);
     return true;
 }
 
-void LunchRoom::checkMachineFoods() { counter.checkMachineFoods(); }
-
 void LunchRoom::startSpinner()
 {
-    delete spinner;
-    spinner = new OrderSpinner(&screen, this);
-    spinner->activate();
-    counter.spinnerSound.play();
+    counter.startSpinner(&screen, this);
     announce = 0;
 }
 
@@ -345,7 +407,7 @@ Ombrel::TaskBody LunchRoom::run()
             continue;
         }
         if (!started) {
-            if (hasSpecial) {
+            if (level.hasSpecial) {
                 disableMachines();
                 counter.makeOrderPicture(screen.layer(0), specialPictureName.chars());
                 counter.orderPicture->visible = false;
@@ -362,7 +424,7 @@ Ombrel::TaskBody LunchRoom::run()
         }
         if (running) {
             if (static_cast<std::size_t>(counter.orderIndex) >= counter.orders.size()) {
-                if (trayOut == nullptr) {
+                if (!counter.trayRiding()) {
                     co_await levelWon();
                     continue;
                 }
@@ -378,7 +440,7 @@ Ombrel::TaskBody LunchRoom::run()
                     co_await timeUp();
                     continue;
                 }
-                if (now() - impatienceStamp > timePerOrder) {
+                if (now() - impatienceStamp > level.timePerOrder) {
                     counter.impatienceMeter.advance();
                     counter.meterStepSound.play();
                     impatienceStamp = now();
@@ -436,11 +498,11 @@ Ombrel::TaskBody LunchRoom::levelWon()
 
 Ombrel::TaskBody LunchRoom::timeUp()
 {
-    clearTray();
+    counter.clearTray();
     counter.trayPicture.visible = false;
     counter.failureSound.play();
     const LunchOrder* order = counter.currentOrder();
-    delete splat;
+    cancel(splat);
     splat = new FoodSplat(&screen, order != nullptr ? order->special : 0, this);
     splat->activate();
     counter.levelClock.setFrame(0);
@@ -482,9 +544,7 @@ void LunchRoom::showNextOrder()
         counter.orderPicture->visible = false;
     }
     counter.orderPicture->setDepth(-1000);
-    delete trayIn;
-    trayIn = new TrayInAnim(&screen, order->special, this);
-    trayIn->activate();
+    counter.startTrayIn(&screen, order->special, this);
     if (counter.impatienceMeter.currentFrame() > 0) {
         counter.impatienceMeter.setFrame(counter.impatienceMeter.currentFrame() - 1);
         counter.meterBackSound.play();
@@ -504,34 +564,27 @@ void LunchRoom::onNotify(Ombrel::Service* sender)
         }
         return;
     }
-    if (spinner != nullptr && sender == spinner) {
-        spinner = nullptr;
-        counter.showRemaining();
+    switch (counter.ended(sender)) {
+    case LunchCounter::Animation::spinner:
         if (counter.drinkMachine) {
-            counter.drinkMachine->picture.visible = true;
+            counter.drinkMachine->machinePicture().visible = true;
         }
         return;
-    }
-    if (trayIn != nullptr && sender == trayIn) {
-        trayIn = nullptr;
-        counter.trayPicture.visible = true;
+    case LunchCounter::Animation::trayIn: return;
+    case LunchCounter::Animation::trayOut:
+        delayRunning = 1;
+        delayStamp = now();
         return;
+    case LunchCounter::Animation::none: break;
     }
     if (splat != nullptr && sender == splat) {
         splat = nullptr;
         return;
     }
-    if (trayOut != nullptr && sender == trayOut) {
-        trayOut = nullptr;
-        clearTray();
-        delayRunning = 1;
-        delayStamp = now();
-        return;
-    }
     if (counter.drinkMachine && sender == counter.drinkMachine.get()) {
-        if (counter.drinkMachine->notifyCode == DrinkMachine::cupTaken) {
+        if (counter.drinkMachine->lastNotice() == DrinkMachine::cupTaken) {
             takeHeld(counter.drinkMachine->takeHeld(), true);
-        } else if (counter.drinkMachine->notifyCode == DrinkMachine::drinkPressed && !running) {
+        } else if (counter.drinkMachine->lastNotice() == DrinkMachine::drinkPressed && !running) {
             running = 1;
             startLevelClocks();
         }
@@ -541,12 +594,12 @@ void LunchRoom::onNotify(Ombrel::Service* sender)
         if (sender != machine.get()) {
             continue;
         }
-        if (machine->notifyCode == FoodMachine::foodTaken) {
+        if (machine->lastNotice() == FoodMachine::foodTaken) {
             takeHeld(machine->takeHeld(), false);
-        } else if (machine->notifyCode == FoodMachine::spinPressed && !running) {
+        } else if (machine->lastNotice() == FoodMachine::spinPressed && !running) {
             running = 1;
             startLevelClocks();
-        } else if (machine->notifyCode == FoodMachine::standingStill && hintTimer.elapsedMs() > 20000) {
+        } else if (machine->lastNotice() == FoodMachine::standingStill && hintTimer.elapsedMs() > 20000) {
             playVO("vo4cSH_002");
             hintTimer.restart();
         }
@@ -554,20 +607,19 @@ void LunchRoom::onNotify(Ombrel::Service* sender)
     }
 }
 
-void LunchRoom::takeHeld(FoodItem* item, bool lastFrame)
+void LunchRoom::takeHeld(std::unique_ptr<FoodItem> item, bool lastFrame)
 {
     if (item == nullptr) {
         return;
     }
     setExitButtonsEnabled(0);
     disableMachines();
-    delete heldItem;
-    heldItem = item;
+    heldItem = std::move(item);
     heldItem->load();
     if (lastFrame && heldItem->frameCount() > 0) {
         heldItem->setFrame(heldItem->frameCount() - 1);
     }
-    Ombrel::cursorGraphic = heldItem;
+    Ombrel::cursorGraphic = heldItem.get();
     Ombrel::cursorOffsetX = 0;
     Ombrel::cursorOffsetY = 0;
     heldItem->x = Ombrel::mouseX;
@@ -595,14 +647,14 @@ void LunchRoom::handleClick()
             setExitButtonsEnabled(1);
             enableMachines();
             restoreCursor();
-            auto item = std::make_unique<FoodItem>(heldItem->name(), heldItem->id, heldItem->machine, heldItem->slot);
+            auto item =
+                std::make_unique<FoodItem>(heldItem->name(), heldItem->id(), heldItem->machine(), heldItem->slot());
             screen.layer(0)->add(item.get());
             item->load();
             counter.trayItems.push_back(std::move(item));
             placeOnTray();
-            trayItemIds.items.push_back(heldItem->id);
-            delete heldItem;
-            heldItem = nullptr;
+            trayItemIds.items.push_back(heldItem->id());
+            heldItem.reset();
         }
         return;
     }
@@ -614,7 +666,7 @@ void LunchRoom::handleClick()
 void LunchRoom::placeOnTray()
 {
     FoodItem& item = *counter.trayItems.back();
-    if (item.id >= firstDrinkId) {
+    if (item.id() >= firstDrinkId) {
         item.x = counter.trayPlaces[3].x;
         item.y = counter.trayPlaces[3].y;
         item.setDepth(counter.counterDepth() - 10);
@@ -634,11 +686,11 @@ void LunchRoom::placeOnTray()
     // The machines were all switched on for the placing: a full tray keeps
     // them off whichever kind came last (one drink, three foods per tray).
     if (counter.placeFull[3] && counter.drinkMachine) {
-        counter.drinkMachine->mouse.deactivate();
+        counter.drinkMachine->listen(false);
     }
     if (counter.placeFull[0] && counter.placeFull[1] && counter.placeFull[2]) {
         for (const Retained<FoodMachine>& machine : counter.machines) {
-            machine->mouse.deactivate();
+            machine->listen(false);
         }
     }
 }
@@ -653,19 +705,17 @@ void LunchRoom::checkTray()
     if (correct) {
         counter.servedSound.play();
         counter.trayPicture.visible = false;
-        delete trayOut;
-        trayOut = new TrayOutAnim(&screen, order->special, counter.trayItems, this);
-        trayOut->activate();
+        counter.startTrayOut(&screen, order->special, this);
         ++counter.orderIndex;
         announce = 1;
         counter.trayServedSound.play();
     } else {
         failedVoicePending = 1;
         returnFoods();
-        clearTray();
+        counter.clearTray();
         counter.trayPicture.visible = false;
         delayRunning = 1;
-        delete splat;
+        cancel(splat);
         splat = new FoodSplat(&screen, order->special, this);
         splat->activate();
     }
@@ -680,26 +730,16 @@ void LunchRoom::checkTray()
 void LunchRoom::returnFoods()
 {
     for (const auto& item : counter.trayItems) {
-        if (item->id < firstDrinkId && item->machine >= 0 && static_cast<std::size_t>(item->machine) < counter.machines.size()) {
-            counter.machines[static_cast<std::size_t>(item->machine)]->showFood(item->slot);
+        const int machine = item->machine();
+        if (item->id() < firstDrinkId && machine >= 0 && static_cast<std::size_t>(machine) < counter.machines.size()) {
+            counter.machines[static_cast<std::size_t>(machine)]->showFood(item->slot());
         }
     }
 }
 
-void LunchRoom::clearTray()
-{
-    // A tray still riding out carries these items: it goes first.
-    if (trayOut != nullptr) {
-        TrayOutAnim* riding = trayOut;
-        trayOut = nullptr;
-        delete riding;
-    }
-    counter.clearItems();
-}
-
 void LunchRoom::clearOrders()
 {
-    clearTray();
+    counter.clearTray();
     counter.orders.clear();
 }
 
@@ -708,20 +748,20 @@ void LunchRoom::startLevelClocks() { delayStamp = impatienceStamp = clockStamp =
 void LunchRoom::disableMachines()
 {
     for (const Retained<FoodMachine>& machine : counter.machines) {
-        machine->mouse.deactivate();
+        machine->listen(false);
     }
     if (counter.drinkMachine) {
-        counter.drinkMachine->mouse.deactivate();
+        counter.drinkMachine->listen(false);
     }
 }
 
 void LunchRoom::enableMachines()
 {
     for (const Retained<FoodMachine>& machine : counter.machines) {
-        machine->mouse.activate();
+        machine->listen(true);
     }
     if (counter.drinkMachine) {
-        counter.drinkMachine->mouse.activate();
+        counter.drinkMachine->listen(true);
     }
 }
 
@@ -731,8 +771,7 @@ void LunchRoom::end()
         restoreCursor();
         heldItem->detach();
         heldItem->unload();
-        delete heldItem;
-        heldItem = nullptr;
+        heldItem.reset();
     }
     counter.releaseMachines();
     counter.dropOrderPicture();
@@ -744,9 +783,7 @@ void LunchRoom::end()
     Ombrel::finishAllTasks();
     resetWait();
     // The finished animation tasks are freed by the task system.
-    spinner = nullptr;
-    trayIn = nullptr;
-    trayOut = nullptr;
+    counter.forgetAnimations();
     splat = nullptr;
 }
 

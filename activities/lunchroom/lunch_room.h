@@ -23,13 +23,16 @@ public:
     ~LunchAnimTask() override;
 
     Ombrel::TaskBody run() override;
-
-    Ombrel::Screen* screen;
-    Ombrel::Animation picture;
+    // Ends the animation before its last frame: the picture gone at once, the
+    // client not told; the task system frees the task.
+    void cancel();
 
 protected:
     // Called after each frame step.
     virtual void stepped() {}
+
+    Ombrel::Screen* screen;
+    Ombrel::Animation picture;
 };
 
 // The order spinner that introduces an order.
@@ -50,8 +53,6 @@ public:
     TrayOutAnim(Ombrel::Screen* owner, unsigned char special, const std::vector<std::unique_ptr<FoodItem>>& items,
                 Ombrel::Service* client);
 
-    unsigned char done = 0;
-
 protected:
     void stepped() override;
 
@@ -69,9 +70,14 @@ public:
 
 // The counter the lunch room and its intro share: the tray and its four
 // places, the meters, the three food machines and the drink machine, the
-// level's orders, the order picture and the items on the tray.
+// level's orders, the order picture, the items on the tray, and the counter's
+// animations (the order spinner, the tray coming in and riding out). The two
+// scenes work its parts directly.
 class LunchCounter {
 public:
+    // Which of the counter's animations has ended.
+    enum class Animation { none, spinner, trayIn, trayOut };
+
     explicit LunchCounter(int orderPictures);
 
     void addTo(Ombrel::Layer* layer);
@@ -80,6 +86,9 @@ public:
     void releaseMachines();
     // The tray hidden with its places empty, the tray area over it, the depths.
     void setUp();
+    // The level's orders and times read from the data topic (the special
+    // order under specialName); false when the topic is missing.
+    bool readLevel(const char* topic, const char* specialName, LunchLevel& times);
     // Every food the orders ask for is on a machine; a fatal error otherwise.
     void checkMachineFoods() const;
     LunchOrder* currentOrder() const;
@@ -94,6 +103,29 @@ public:
     void loadSounds();
     void unloadSounds();
     int counterDepth() const { return counterFrame.depth; }
+
+    // The animations, each telling client when it ends; one of the same kind
+    // still running is cancelled. The spinner starts with its sound.
+    void startSpinner(Ombrel::Screen* screen, Ombrel::Service* client);
+    void startTrayIn(Ombrel::Screen* screen, unsigned char special, Ombrel::Service* client);
+    // The served tray rides out with the items on it.
+    void startTrayOut(Ombrel::Screen* screen, unsigned char special, Ombrel::Service* client);
+    // Which animation sender is, forgotten as it ends and its end shown: the
+    // remaining orders after the spinner, the tray once in, the items gone
+    // with the tray out. none for any other sender.
+    Animation ended(Ombrel::Service* sender);
+    bool spinning() const { return spinner != nullptr; }
+    bool trayRiding() const { return trayOut != nullptr; }
+    // A tray still riding out carries the items: it is cancelled first, then the items go.
+    void clearTray();
+    // The animations forgotten: the task system has finished and frees them.
+    void forgetAnimations();
+
+private:
+    friend class LunchRoom;
+    friend class LunchRoomIntro;
+    friend struct LunchRoomProbe;       // the tests' read-only views
+    friend struct LunchRoomIntroProbe;
 
     std::unique_ptr<Ombrel::Image> orderPicture;
     Ombrel::Image trayPicture{"ga4cT_001"};
@@ -111,6 +143,10 @@ public:
     std::vector<std::unique_ptr<LunchOrder>> orders;
     std::vector<Kestrum::String> orderPictureNames;
     int orderIndex = 0;
+    // Running animations (not owned: the task system frees them).
+    OrderSpinner* spinner = nullptr;
+    TrayInAnim* trayIn = nullptr;
+    TrayOutAnim* trayOut = nullptr;
     Ombrel::Sound spinnerSound{"fx4cTS_001"};
     Ombrel::Sound trayInSound{"fx4cTS_002"};
     Ombrel::Sound trayServedSound{"fx4cTS_003"};
@@ -118,8 +154,6 @@ public:
     Ombrel::Sound meterBackSound{"fx4cTT_002"};
     Ombrel::Sound servedSound{"fx4cDB_001"};
     Ombrel::Sound failureSound{"fx4cTI_001"};
-
-private:
     Ombrel::Sound* sounds[7] = {&spinnerSound, &trayInSound,  &trayServedSound, &meterStepSound,
                                 &meterBackSound, &servedSound, &failureSound};
 };
@@ -139,30 +173,35 @@ public:
     void begin() override;
     void end() override;
 
+private:
+    friend struct LunchRoomProbe;   // the tests' read-only view
+
     bool loadLunchLevel();
-    void checkMachineFoods();
     void showNextOrder();
     void checkTray();
     void placeOnTray();
     void handleClick();
     void updateSendHover();
-    void clearTray();
     void clearOrders();
     void returnFoods();
     void startLevelClocks();
     void disableMachines();
     void enableMachines();
+    int now() const { return freeClock.elapsedMs(); }
+    void startSpinner();
+    void takeHeld(std::unique_ptr<FoodItem> item, bool lastFrame);
+    void restoreCursor();
+    Ombrel::TaskBody levelWon();
+    Ombrel::TaskBody timeUp();
+    Ombrel::TaskBody patienceLost();
 
     LunchCounter counter{80};
     unsigned char announce = 1;
     Kestrum::String specialPictureName;
-    OrderSpinner* spinner = nullptr;
     Button sendButton{&screen, "bu4cC_002", "bu4cC_002", 0};
     LunchOrder trayItemIds{"blah", 0};
-    FoodItem* heldItem = nullptr;
-    FoodSplat* splat = nullptr;
-    TrayInAnim* trayIn = nullptr;
-    TrayOutAnim* trayOut = nullptr;
+    std::unique_ptr<FoodItem> heldItem;     // on the cursor
+    FoodSplat* splat = nullptr;             // running, not owned
     RateTimer freeClock;
     RateTimer hintTimer;
     int orderDelay = 1000;
@@ -174,20 +213,9 @@ public:
     unsigned char failedVoicePending = 0;
     unsigned char started = 0;
     unsigned char running = 0;
-    unsigned char hasSpecial = 0;
     unsigned char levelFound = 0;   // the data hold a topic for the current level
-    int timePerOrder = 0;
-    int timeForLevel = 0;
+    LunchLevel level;               // the times and whether a special order comes; its orders go to the counter
     Kestrum::String voiceName;
-
-private:
-    int now() const { return freeClock.elapsedMs(); }
-    void startSpinner();
-    void takeHeld(FoodItem* item, bool lastFrame);
-    void restoreCursor();
-    Ombrel::TaskBody levelWon();
-    Ombrel::TaskBody timeUp();
-    Ombrel::TaskBody patienceLost();
 };
 
 extern LunchRoom lunchRoomScene;

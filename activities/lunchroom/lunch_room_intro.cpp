@@ -28,58 +28,46 @@ void startTimer(RateTimer& timer)
 // ---------------------------------------------------------------------------
 // The demonstration's moves
 
-FloatCursor::FloatCursor(Ombrel::Graphic* movedHand, Ombrel::Graphic* target)
-    : hand(movedHand), startX(movedHand->x), startY(movedHand->y), endX(target->x + movedHand->width / 2),
-      endY(target->y + movedHand->height / 2)
+FloatMove::FloatMove(Ombrel::Graphic* movedHand, const Ombrel::Graphic* target)
+    : moved(movedHand), hand(nullptr), startX(movedHand->x), startY(movedHand->y),
+      endX(target->x + movedHand->width / 2), endY(target->y + movedHand->height / 2)
 {
     startTimer(timer);
 }
 
-Ombrel::TaskBody FloatCursor::run()
-{
-    for (;;) {
-        const float t = timer.value();
-        if (t > 1.0f) {
-            break;
-        }
-        hand->x = between(startX, endX, t);
-        hand->y = between(startY, endY, t);
-        co_await sleep(1);
-    }
-    hand->x = endX;
-    hand->y = endY;
-    notifyClient();
-    finish();
-    co_return;
-}
-
-FloatAnimation::FloatAnimation(Ombrel::Graphic* carried, Ombrel::Graphic* movedHand, Ombrel::Graphic* target)
-    : item(carried), hand(movedHand), startX(carried->x), startY(carried->y), endX(target->x), endY(target->y)
+FloatMove::FloatMove(Ombrel::Graphic* carried, Ombrel::Graphic* movedHand, const Ombrel::Graphic* target)
+    : moved(carried), hand(movedHand), startX(carried->x), startY(carried->y), endX(target->x), endY(target->y)
 {
     hand->visible = false;
-    hand->x = item->x;
-    hand->y = item->y;
+    hand->x = moved->x;
+    hand->y = moved->y;
     startTimer(timer);
 }
 
-Ombrel::TaskBody FloatAnimation::run()
+void FloatMove::place(int x, int y)
+{
+    moved->x = x;
+    moved->y = y;
+    if (hand != nullptr) {
+        hand->x = x;
+        hand->y = y;
+    }
+}
+
+Ombrel::TaskBody FloatMove::run()
 {
     for (;;) {
         const float t = timer.value();
         if (t > 1.0f) {
             break;
         }
-        item->x = between(startX, endX, t);
-        item->y = between(startY, endY, t);
-        hand->x = item->x;
-        hand->y = item->y;
+        place(between(startX, endX, t), between(startY, endY, t));
         co_await sleep(1);
     }
-    item->x = endX;
-    item->y = endY;
-    hand->x = endX;
-    hand->y = endY;
-    hand->visible = true;
+    place(endX, endY);
+    if (hand != nullptr) {
+        hand->visible = true;
+    }
     notifyClient();
     finish();
     co_return;
@@ -129,30 +117,13 @@ void LunchRoomIntro::begin()
     }
     counter.drinkMachine->disable();
     counter.setUp();
-    delete movingItem;
-    movingItem = nullptr;
-    trayOut = nullptr;
-    trayIn = nullptr;
-    spinner = nullptr;
+    counter.forgetAnimations();
 
     counter.trayItems.clear();
-    trayItemIds.items.clear();
     counter.orders.clear();
-    dataMissing = 0;
-    Ombrel::Database* data = Ombrel::Database::open("LunchRoomData", "dat");
-    data->loadRequired();
+    // A switch asked for while this scene is being entered would be lost: the body asks.
     LunchLevel read;
-    if (readLunchLevel(*data, "Intro", "1", read)) {
-        timePerOrder = read.timePerOrder;
-        timeForLevel = read.timeForLevel;
-        for (auto& order : read.orders) {
-            counter.orders.push_back(std::move(order));
-        }
-    } else {
-        // A switch asked for while this scene is being entered would be lost: the body asks.
-        dataMissing = 1;
-    }
-    data->clear();
+    dataMissing = counter.readLevel("Intro", "1", read) ? 0 : 1;
 
     activate();
     counter.checkMachineFoods();
@@ -179,16 +150,16 @@ Ombrel::TaskBody LunchRoomIntro::waitVoice()
     }
 }
 
-Ombrel::TaskBody LunchRoomIntro::floatTo(Ombrel::Graphic* target)
+Ombrel::TaskBody LunchRoomIntro::floatTo(const Ombrel::Graphic* target)
 {
-    auto* move = new FloatCursor(&demoHand, target);
+    auto* move = new FloatMove(&demoHand, target);
     move->setClient(this);
     co_await runModal(move);
 }
 
-Ombrel::TaskBody LunchRoomIntro::carryTo(FoodItem* item, Ombrel::Graphic* target)
+Ombrel::TaskBody LunchRoomIntro::carryTo(FoodItem* item, const Ombrel::Graphic* target)
 {
-    auto* move = new FloatAnimation(item, &demoHand, target);
+    auto* move = new FloatMove(item, &demoHand, target);
     move->setClient(this);
     co_await runModal(move);
 }
@@ -207,20 +178,7 @@ void LunchRoomIntro::onNotify(Ombrel::Service* sender)
         }
         return;
     }
-    if (spinner != nullptr && sender == spinner) {
-        spinner = nullptr;
-        counter.showRemaining();
-        return;
-    }
-    if (trayIn != nullptr && sender == trayIn) {
-        trayIn = nullptr;
-        counter.trayPicture.visible = true;
-        return;
-    }
-    if (trayOut != nullptr && sender == trayOut) {
-        trayOut = nullptr;
-        counter.clearItems();
-    }
+    counter.ended(sender);
 }
 
 Ombrel::TaskBody LunchRoomIntro::run()
@@ -274,9 +232,7 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
     co_await waitVoice();
 
     const LunchOrder* order = counter.currentOrder();
-    delete trayIn;
-    trayIn = new TrayInAnim(&screen, order != nullptr ? order->special : 0, this);
-    trayIn->activate();
+    counter.startTrayIn(&screen, order != nullptr ? order->special : 0, this);
     counter.trayInSound.play();
 
     playVoice("vo4cSI_002");
@@ -286,10 +242,7 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
     counter.makeOrderPicture(screen.layer(0), counter.orderPictureName(n).chars());
     counter.orderPicture->visible = false;
     counter.orderPicture->setDepth(-1000);
-    delete spinner;
-    spinner = new OrderSpinner(&screen, this);
-    spinner->activate();
-    counter.spinnerSound.play();
+    counter.startSpinner(&screen, this);
 
     playVoice("vo4cSI_003");
     co_await waitVoice();
@@ -309,11 +262,11 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
         bool allReached = true;
         for (std::size_t i = 0; i < counter.machines.size() && i < 3; ++i) {
             FoodMachine* machine = counter.machines[i].get();
-            if (machine->keyFoodReached) {
+            if (machine->keyFoodHasCome()) {
                 continue;
             }
             allReached = false;
-            if (machine->keyFoodNear && !pointed[i]) {
+            if (machine->keyFoodIsNear() && !pointed[i]) {
                 pointed[i] = 1;
                 co_await floatTo(&buttonPictures[i]);
                 buttonPictures[i].visible = true;
@@ -330,15 +283,15 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
     co_await waitVoice();
 
     for (std::size_t i = 0; i < counter.machines.size() && i < 3; ++i) {
-        co_await floatTo(&counter.machines[i]->door);
-        FoodItem* item = counter.machines[i]->takeFood();
+        co_await floatTo(&counter.machines[i]->doorPicture());
+        std::unique_ptr<FoodItem> item = counter.machines[i]->takeFood();
         if (item == nullptr) {
             continue;
         }
         item->setDepth(i == 1 ? -10005 : -10000);
-        counter.trayItems.emplace_back(item);
+        FoodItem* carried = counter.trayItems.emplace_back(std::move(item)).get();
         buttonPictures[i].visible = false;
-        co_await carryTo(item, &counter.trayPlaces[i]);
+        co_await carryTo(carried, &counter.trayPlaces[i]);
     }
 
     co_await floatTo(&buttonPictures[drinkButton]);
@@ -347,11 +300,11 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
     co_await sleep(500);
     buttonPictures[drinkButton].visible = false;
     co_await sleep(1000);
-    co_await floatTo(&counter.drinkMachine->picture);
-    if (FoodItem* cup = counter.drinkMachine->takeCup()) {
+    co_await floatTo(&counter.drinkMachine->machinePicture());
+    if (std::unique_ptr<FoodItem> cup = counter.drinkMachine->takeCup()) {
         cup->setDepth(-10000);
-        counter.trayItems.emplace_back(cup);
-        co_await carryTo(cup, &counter.trayPlaces[3]);
+        FoodItem* carried = counter.trayItems.emplace_back(std::move(cup)).get();
+        co_await carryTo(carried, &counter.trayPlaces[3]);
     }
 
     playVoice("vo4cSI_007");
@@ -362,9 +315,7 @@ Ombrel::TaskBody LunchRoomIntro::demonstrate()
     co_await sleep(500);
     buttonPictures[sendButton].visible = false;
     counter.trayPicture.visible = false;
-    delete trayOut;
-    trayOut = new TrayOutIntroAnim(&screen, 0, counter.trayItems, this);
-    trayOut->activate();
+    counter.startTrayOut(&screen, 0, this);
     co_await sleep(2000);
     introDone = 1;
 }
@@ -373,21 +324,14 @@ void LunchRoomIntro::end()
 {
     counter.releaseMachines();
     counter.dropOrderPicture();
-    // A tray still riding out carries the items: it goes first.
-    if (trayOut != nullptr) {
-        TrayOutIntroAnim* riding = trayOut;
-        trayOut = nullptr;
-        delete riding;
-    }
-    counter.clearItems();
+    counter.clearTray();
     counter.orders.clear();
     demoHand.visible = false;
 
     deactivate();
     Ombrel::finishAllTasks();
     resetWait();
-    spinner = nullptr;
-    trayIn = nullptr;
+    counter.forgetAnimations();
 
     music.unload();
     voice.stop();

@@ -14,39 +14,27 @@
 #include <memory>
 #include <vector>
 
-// Moves the hand in a straight line so that its top-left corner ends on the
-// target's centre, in about 0.71 s; then notifies its client and finishes
-// (made with new; the task system frees it).
-class FloatCursor : public Ombrel::Task {
+// Moves a picture in a straight line in about 0.71 s, then notifies its client
+// and finishes (made with new; the task system frees it). The hand alone ends
+// with its top-left corner on the target's centre; an item carried ends on the
+// target's position with the hand on it, hidden on the way and shown at the end.
+class FloatMove : public Ombrel::Task {
 public:
-    FloatCursor(Ombrel::Graphic* hand, Ombrel::Graphic* target);
+    // The hand alone.
+    FloatMove(Ombrel::Graphic* hand, const Ombrel::Graphic* target);
+    // The item, the hand riding on it.
+    FloatMove(Ombrel::Graphic* item, Ombrel::Graphic* hand, const Ombrel::Graphic* target);
 
     Ombrel::TaskBody run() override;
 
-    Ombrel::Graphic* hand;
+private:
+    // The moved picture at (x, y), the hand on a carried item.
+    void place(int x, int y);
+
+    Ombrel::Graphic* moved;
+    Ombrel::Graphic* hand;      // on the item; null when the hand is what moves
     int startX, startY, endX, endY;
     RateTimer timer;
-};
-
-// Carries an item in a straight line to the target's position with the hand
-// on it, hidden on the way; at the end the item stands on the target and the
-// hand is shown on it again.
-class FloatAnimation : public Ombrel::Task {
-public:
-    FloatAnimation(Ombrel::Graphic* item, Ombrel::Graphic* hand, Ombrel::Graphic* target);
-
-    Ombrel::TaskBody run() override;
-
-    Ombrel::Graphic* item;
-    Ombrel::Graphic* hand;
-    int startX, startY, endX, endY;
-    RateTimer timer;
-};
-
-// The served tray of the demonstration riding out.
-class TrayOutIntroAnim : public TrayOutAnim {
-public:
-    using TrayOutAnim::TrayOutAnim;
 };
 
 // The lunch room's intro: the door, the intro movie on a character's first
@@ -64,17 +52,19 @@ public:
     void begin() override;
     void end() override;
 
+private:
+    friend struct LunchRoomIntroProbe;  // the tests' read-only view
+
+    static constexpr int drinkButton = 3, sendButton = 4;
     void playVoice(const char* name);
+    Ombrel::TaskBody waitVoice();
+    Ombrel::TaskBody floatTo(const Ombrel::Graphic* target);
+    Ombrel::TaskBody carryTo(FoodItem* item, const Ombrel::Graphic* target);
+    Ombrel::TaskBody demonstrate();
 
     unsigned char movieStarted = 0;
     LunchCounter counter{16};
     Ombrel::Image demoHand{"cursor"};
-    Kestrum::String specialPictureName{"ga4cRS_011"};
-    OrderSpinner* spinner = nullptr;
-    TrayOutIntroAnim* trayOut = nullptr;
-    TrayInAnim* trayIn = nullptr;
-    LunchOrder trayItemIds{"blah", 0};
-    FoodItem* movingItem = nullptr;
     QTMovie introMovie{"mv4cI_001"};
     unsigned char introDone = 0;
     unsigned char demoStarted = 0;
@@ -86,16 +76,7 @@ public:
                                     Ombrel::Image("bu4cC_002")};
     unsigned char doorClicked = 0;
     unsigned char pointed[3] = {0, 0, 0};
-    int timePerOrder = 0;
-    int timeForLevel = 0;
     unsigned char dataMissing = 0;      // no "Intro" topic: back to the locker
-
-private:
-    static constexpr int drinkButton = 3, sendButton = 4;
-    Ombrel::TaskBody waitVoice();
-    Ombrel::TaskBody floatTo(Ombrel::Graphic* target);
-    Ombrel::TaskBody carryTo(FoodItem* item, Ombrel::Graphic* target);
-    Ombrel::TaskBody demonstrate();
 };
 
 extern LunchRoomIntro lunchRoomIntro;

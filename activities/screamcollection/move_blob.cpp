@@ -35,7 +35,7 @@ bool isGood(int kind) { return kind == laughs || kind == screams; }
 // pickBlobSound: one of the kind's five sounds.
 int pickBlobSound() { return gameRand() % 5 + 1; }
 
-bool glassVisible(const std::vector<Ombrel::Image*>& glasses, std::size_t i)
+bool glassVisible(const TubeGlasses& glasses, std::size_t i)
 {
     return i < glasses.size() && glasses[i] != nullptr && glasses[i]->visible;
 }
@@ -52,8 +52,8 @@ int screamKindOf(const char* canisterPicture)
     return -1;
 }
 
-MoveBlob::MoveBlob(Ombrel::Screen* onScreen, std::vector<Ombrel::Image*>* tubeGlasses,
-                   std::vector<Ombrel::Animation*>* tubeMeters, int* wastageCount, int pixelsPerStep,
+MoveBlob::MoveBlob(Ombrel::Screen* onScreen, const TubeGlasses* tubeGlasses, const TubeMeters* tubeMeters,
+                   int* wastageCount, int pixelsPerStep,
                    const std::vector<Kestrum::String>& kindNames, const std::vector<PipeMouth>& pipeList,
                    const std::vector<Ombrel::Sound*>& sounds, int trashTube, Ombrel::Service* clientScene,
                    int goodBeforeTrash, int framesPerCanister)
@@ -107,7 +107,7 @@ void MoveBlob::buildCanisterChoices()
 {
     candidates.clear();
     expectedCanisters.clear();
-    const std::vector<Ombrel::Image*>& glassList = *glasses;
+    const TubeGlasses& glassList = *glasses;
     for (std::size_t i = 0; i < glassList.size() && i < tubeKindNames.size(); ++i) {
         const int kind = screamKindOf(tubeKindNames[i].chars());
         if (kind < 0) {
@@ -242,14 +242,22 @@ void MoveBlob::followPath()
     }
 }
 
+void MoveBlob::leavePipe(int px, int py)
+{
+    falling.x = px;
+    falling.y = py;
+    falling.visible = true;
+    canister.visible = false;
+}
+
 bool MoveBlob::landInTube()
 {
     if (!falling.visible) {
         return false;
     }
-    std::vector<Ombrel::Image*>& glassList = *glasses;
+    const TubeGlasses& glassList = *glasses;
     for (std::size_t i = 0; i < glassList.size(); ++i) {
-        Ombrel::Image* glass = glassList[i];
+        Ombrel::Image* glass = glassList[i].get();
         if (glass == nullptr || !glass->visible || !falling.hitTest(glass->x, glass->y)) {
             continue;
         }
@@ -302,7 +310,7 @@ void MoveBlob::fillMeter(int tube)
 void MoveBlob::wrongTube(int tube)
 {
     Ombrel::Animation* meterPointer =
-        static_cast<std::size_t>(tube) < meters->size() ? (*meters)[static_cast<std::size_t>(tube)] : nullptr;
+        static_cast<std::size_t>(tube) < meters->size() ? (*meters)[static_cast<std::size_t>(tube)].get() : nullptr;
     const char* glass = (*glasses)[static_cast<std::size_t>(tube)]->name();
     const bool twoTubes = tubeKindNames.size() <= 2;
     const bool trashLayout = !twoTubes && trash != 0;
@@ -463,10 +471,7 @@ Ombrel::TaskBody MoveBlob::run()
         canister.y = y;
         if (x == oldX && y == oldY && !falling.visible) {
             // The end of the path: out of the pipe.
-            falling.x = x;
-            falling.y = y;
-            falling.visible = true;
-            canister.visible = false;
+            leavePipe(x, y);
         }
         if (falling.visible) {
             falling.advance();

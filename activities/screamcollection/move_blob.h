@@ -7,6 +7,7 @@
 #include "engine/kestrum/string.h"
 #include "engine/sound/sound.h"
 
+#include <memory>
 #include <vector>
 
 // One pipe of the scream collection: its number (5 is the trash pipe), whether
@@ -21,6 +22,10 @@ struct PipeMouth {
 // kinds come only once it has reached the level's TrashRatio.
 extern int goodCanisterRun;
 
+// The tubes of the tray: glasses and meters, in rack order.
+using TubeGlasses = std::vector<std::unique_ptr<Ombrel::Image>>;
+using TubeMeters = std::vector<std::unique_ptr<Ombrel::Animation>>;
+
 // One canister: it walks its pipe's path picture pixel by pixel, falls out of
 // the pipe end and lands in a tube of the tray or splashes on the floor, where
 // it lies as a puddle counted in the scene's wastage. It tells the scene what
@@ -30,7 +35,7 @@ public:
     // State codes sent to the client.
     enum : int { meterFull = 1, hintWanted = 2, playVoice = 3, blewUp = 4 };
 
-    MoveBlob(Ombrel::Screen* screen, std::vector<Ombrel::Image*>* glasses, std::vector<Ombrel::Animation*>* meters,
+    MoveBlob(Ombrel::Screen* screen, const TubeGlasses* glasses, const TubeMeters* meters,
              int* wastage, int speed, const std::vector<Kestrum::String>& kindNames,
              const std::vector<PipeMouth>& pipes, const std::vector<Ombrel::Sound*>& sounds, int trash,
              Ombrel::Service* client, int trashRatio, int fillIncrement);
@@ -41,6 +46,22 @@ public:
 
     // The kind's canister picture ("ga4hb_001" and so on).
     const char* pictureName() const { return canister.name(); }
+    // The pipe it comes down (5 is the trash pipe).
+    int pipeNumber() const { return pipe; }
+    // The meters' empty frame for the level's fill increment.
+    int meterStartFrame() const { return meterStart; }
+    // The state code of the last notification and its value.
+    int lastState() const { return state; }
+    int lastArgument() const { return argument; }
+    // Whether it has landed in a tube (or on the floor) and is going.
+    bool isDone() const { return done != 0; }
+    bool hasSplashed() const { return splashed != 0; }
+    // Whether its landing blows it up.
+    bool blowsUp() const { return exploded != 0; }
+    // Where it is on the screen: its falling picture once out of the pipe.
+    int screenX() const { return falling.visible ? falling.x : canister.x; }
+    // Called off: it ends at its next step.
+    void dismiss() { done = 1; }
 
     // Candidates and the tubes' expected kinds from the visible glasses.
     void buildCanisterChoices();
@@ -51,14 +72,20 @@ public:
     void start();
     // One pixel along the path picture; stays at a dead end.
     void followPath();
+    // Out of the pipe at (px, py): the canister shown falling from there.
+    void leavePipe(int px, int py);
     // Whether the falling canister came down on a visible glass; judges it.
     bool landInTube();
+
+private:
+    friend struct ScreamCollectionProbe;    // the tests' read-only view
+
     void fillMeter(int tube);
     void wrongTube(int tube);
 
     Ombrel::Screen* screen;
-    std::vector<Ombrel::Image*>* glasses;
-    std::vector<Ombrel::Animation*>* meters;
+    const TubeGlasses* glasses;
+    const TubeMeters* meters;
     int* wastage;
     int speed;
     std::vector<Kestrum::String> tubeKindNames;
@@ -92,7 +119,6 @@ public:
     unsigned char graphicsRemoved = 0;
     Kestrum::Random random;
 
-private:
     struct Candidate {
         int kind;
         int soundNumber;
@@ -116,6 +142,7 @@ public:
     const char* className() const override { return "CoverLid"; }
     Ombrel::TaskBody run() override;
 
+private:
     Ombrel::Screen* screen;
     Ombrel::Image* glass;
     Ombrel::Image* cap;

@@ -25,29 +25,21 @@ constexpr int coverDepth = -1005;
 constexpr int windowDepth = -1000;
 constexpr int floodDepth = -10000;
 
-struct TubeSpec {
-    const char* glass;
-    const char* cap;
-    const char* meter;
-};
+bool atLastFrame(Ombrel::Animation& meter) { return meter.currentFrame() == meter.frameCount() - 1; }
 
-struct LayoutSpec {
-    const char* tray;
-    std::vector<TubeSpec> tubes;
-    std::vector<const char*> kinds;
-};
+} // namespace
 
-const LayoutSpec& layoutSpec(ScreamCollection::TubeLayout layout)
+const ScreamRackLayout& screamRackLayout(ScreamCollection::TubeLayout layout)
 {
-    static const LayoutSpec two{"ly4hct_001",
+    static const ScreamRackLayout two{"ly4hct_001",
                                 {{"ly4htg_001", "ly4hcp_y01", "ly4hmt_a"}, {"ly4htg_002", "ly4hcp_r01", "ly4hmt_c"}},
                                 {"ga4hl_001", "ga4hs_001"}};
-    static const LayoutSpec trash{"ly4hct_002",
+    static const ScreamRackLayout trash{"ly4hct_002",
                                   {{"ly4htg_b02", "ly4hcp_g01", "ly4hmt_b"},
                                    {"ly4htg_b01", "ly4hcp_y01", "ly4hmt_a"},
                                    {"ly4htg_b03", "ly4hcp_r01", "ly4hmt_c"}},
                                   {"ga4hb_001", "ga4hl_001", "ga4hn_001", "ga4hs_001"}};
-    static const LayoutSpec four{"ly4hct_003",
+    static const ScreamRackLayout four{"ly4hct_003",
                                  {{"ly4htg_b02", "ly4hcp_p01", "ly4hmt_d"},
                                   {"ly4htg_b01", "ly4hcp_y01", "ly4hmt_a"},
                                   {"ly4htg_b03", "ly4hcp_e01", "ly4hmt_e"},
@@ -59,10 +51,6 @@ const LayoutSpec& layoutSpec(ScreamCollection::TubeLayout layout)
     default: return two;
     }
 }
-
-bool atLastFrame(Ombrel::Animation& meter) { return meter.currentFrame() == meter.frameCount() - 1; }
-
-} // namespace
 
 ScreamCollection screamCollection;
 
@@ -90,38 +78,27 @@ int ScreamCollection::clockMs() const { return static_cast<int>(levelClock.value
 
 ScreamCollection::TubeLayout ScreamCollection::layout() const
 {
-    if (Trash != 0) {
+    if (settings.trash != 0) {
         return trashTubes;
     }
-    return targets.size() == 4 ? fourTubes : twoTubes;
+    return settings.targets.size() == 4 ? fourTubes : twoTubes;
 }
 
 bool ScreamCollection::loadScreamLevel()
 {
     Ombrel::Database* data = Ombrel::Database::open("ScreamCollectionData", "dat");
     data->loadRequired();
+    // Keys a level leaves out keep the values of the level before.
     const int level = currentLevel();
-    levelData.fillIncrement = FillIncrement;
-    levelData.trashRatio = TrashRatio;
-    const bool found = readScreamLevel(*data, level, levelData);
-    targets = levelData.targets;
-    if (!found) {
+    if (!readScreamLevel(*data, level, settings)) {
         setLevel(1);
         Ombrel::goToScene("Locker");
         return false;
     }
-    const Kestrum::String problem = screamLevelProblem(levelData);
+    const Kestrum::String problem = screamLevelProblem(settings);
     if (problem.length() > 0) {
         Ombrel::fatal("ScreamCollectionData Level%d: %s", level, problem.chars());
     }
-    speed = levelData.speed;
-    TimeBetweenCanisters = levelData.timeBetweenCanisters;
-    Wastage = levelData.wastage;
-    Trash = levelData.trash;
-    Tubes = levelData.tubes;
-    TubeWindows = levelData.tubeWindows;
-    FillIncrement = levelData.fillIncrement;
-    TrashRatio = levelData.trashRatio;
     return true;
 }
 
@@ -135,22 +112,13 @@ void ScreamCollection::setupLevelGraphics()
 
 void ScreamCollection::setupTray()
 {
-    tray.setName(layoutSpec(layout()).tray);
+    tray.setName(screamRackLayout(layout()).tray);
     screen.layer(0)->add(&tray);
     tray.load();
 }
 
 void ScreamCollection::deleteTubeRack()
 {
-    for (Ombrel::Image* glass : tubeGlasses) {
-        delete glass;
-    }
-    for (Ombrel::Image* cap : tubeCaps) {
-        delete cap;
-    }
-    for (Ombrel::Animation* meter : tubeMeters) {
-        delete meter;
-    }
     tubeGlasses.clear();
     tubeCaps.clear();
     tubeMeters.clear();
@@ -160,21 +128,18 @@ void ScreamCollection::deleteTubeRack()
 void ScreamCollection::buildTubeRack()
 {
     deleteTubeRack();
-    const LayoutSpec& spec = layoutSpec(layout());
+    const ScreamRackLayout& spec = screamRackLayout(layout());
     Ombrel::Layer* layer = screen.layer(0);
-    for (const TubeSpec& tube : spec.tubes) {
-        auto* glass = new Ombrel::Image(tube.glass);
-        auto* cap = new Ombrel::Image(tube.cap);
-        auto* meter = new Ombrel::Animation(tube.meter);
-        tubeGlasses.push_back(glass);
-        tubeCaps.push_back(cap);
-        tubeMeters.push_back(meter);
+    for (const ScreamTube& tube : spec.tubes) {
+        tubeGlasses.push_back(std::make_unique<Ombrel::Image>(tube.glass));
+        tubeCaps.push_back(std::make_unique<Ombrel::Image>(tube.cap));
+        tubeMeters.push_back(std::make_unique<Ombrel::Animation>(tube.meter));
     }
     for (const char* kind : spec.kinds) {
         tubeKindNames.emplace_back(kind);
     }
     for (std::size_t i = 0; i < tubeGlasses.size(); ++i) {
-        Ombrel::Graphic* pictures[] = {tubeGlasses[i], tubeCaps[i], tubeMeters[i]};
+        Ombrel::Graphic* pictures[] = {tubeGlasses[i].get(), tubeCaps[i].get(), tubeMeters[i].get()};
         for (Ombrel::Graphic* picture : pictures) {
             picture->load();
             layer->add(picture);
@@ -195,7 +160,7 @@ void ScreamCollection::setupPipes()
         pipeCovers[i].visible = false;
         pipeCovers[i].setDepth(coverDepth);
     };
-    for (int i = 0; i < Tubes && i < 8; ++i) {
+    for (int i = 0; i < settings.tubes && i < 8; ++i) {
         open(i);
     }
     if (tubeKindNames.size() > 2) {
@@ -206,8 +171,8 @@ void ScreamCollection::setupPipes()
 void ScreamCollection::setupWindows()
 {
     static const char* const windows[3] = {"ly4hnw_001", "ly4h1w_001", "ly4h2w_001"};
-    if (TubeWindows >= 0 && TubeWindows <= 2) {
-        windowOverlay.setName(windows[TubeWindows]);
+    if (settings.tubeWindows >= 0 && settings.tubeWindows <= 2) {
+        windowOverlay.setName(windows[settings.tubeWindows]);
     }
     screen.layer(0)->add(&windowOverlay);
     windowOverlay.load();
@@ -243,8 +208,8 @@ void ScreamCollection::begin()
     wastageShown = 0;
     started = 0;
     dragging = 0;
-    FillIncrement = 1;
-    TrashRatio = 7;
+    settings.fillIncrement = 1;
+    settings.trashRatio = 7;
     hintPending = 0;
     secondHintGiven = 0;
 
@@ -254,10 +219,10 @@ void ScreamCollection::begin()
     wastageGauge.setFrame(0);
     lastSpawnTime = clockMs();
 
-    for (Ombrel::Animation* meter : tubeMeters) {
+    for (const auto& meter : tubeMeters) {
         meter->visible = false;
     }
-    for (Ombrel::Image* cap : tubeCaps) {
+    for (const auto& cap : tubeCaps) {
         cap->visible = false;
     }
     for (int i = 0; i < 8; ++i) {
@@ -266,9 +231,9 @@ void ScreamCollection::begin()
     }
 
     for (std::size_t i = 0; i < 2; ++i) {
-        if (i < targets.size()) {
+        if (i < settings.targets.size()) {
             counts[i].visible = true;
-            counts[i].setFrame(targets[i] - 1);
+            counts[i].setFrame(settings.targets[i] - 1);
             counts[i].direction = -1;
             countsDone[i].visible = false;
         } else {
@@ -278,9 +243,9 @@ void ScreamCollection::begin()
         }
     }
 
-    const int meterStart = 10 % FillIncrement;
+    const int meterStart = 10 % settings.fillIncrement;
     if (meterStart != 0) {
-        for (Ombrel::Animation* meter : tubeMeters) {
+        for (const auto& meter : tubeMeters) {
             meter->visible = true;
             meter->setFrame(meterStart);
         }
@@ -322,7 +287,7 @@ void ScreamCollection::end()
 
 bool ScreamCollection::canSpawn() const
 {
-    for (Ombrel::Image* glass : tubeGlasses) {
+    for (const auto& glass : tubeGlasses) {
         if (glass->visible) {
             return true;
         }
@@ -333,13 +298,14 @@ bool ScreamCollection::canSpawn() const
 std::unique_ptr<MoveBlob> ScreamCollection::makeCanister(int canisterSpeed)
 {
     return std::make_unique<MoveBlob>(&screen, &tubeGlasses, &tubeMeters, &wastage, canisterSpeed, tubeKindNames,
-                                      pipeMouths, canisterSounds, Trash, this, TrashRatio, FillIncrement);
+                                      pipeMouths, canisterSounds, settings.trash, this, settings.trashRatio,
+                                      settings.fillIncrement);
 }
 
 void ScreamCollection::spawnCanister()
 {
     // Started as a weak child: the task system frees it.
-    MoveBlob* canister = makeCanister(speed).release();
+    MoveBlob* canister = makeCanister(settings.speed).release();
     flyingCanisters.push_back(canister);
     startWeakChild(canister);
     lastSpawnTime = clockMs();
@@ -348,8 +314,8 @@ void ScreamCollection::spawnCanister()
 void ScreamCollection::clearFlyingCanisters()
 {
     for (MoveBlob* canister : flyingCanisters) {
-        if (!canister->splashed) {
-            canister->done = 1;
+        if (!canister->hasSplashed()) {
+            canister->dismiss();
         }
     }
 }
@@ -357,10 +323,10 @@ void ScreamCollection::clearFlyingCanisters()
 void ScreamCollection::updateWastageGauge()
 {
     const int frames = wastageGauge.frameCount();
-    if (frames == 0 || Wastage < 1) {
+    if (frames == 0 || settings.wastage < 1) {
         return;
     }
-    const double scale = static_cast<double>(frames) / Wastage;
+    const double scale = static_cast<double>(frames) / settings.wastage;
     if (wastage > wastageShown) {
         int frame = static_cast<int>(wastage * scale);
         if (frame > frames - 1) {
@@ -384,7 +350,7 @@ void ScreamCollection::updateWastageGauge()
 
 void ScreamCollection::hideCapsAndNextLevel()
 {
-    for (Ombrel::Image* cap : tubeCaps) {
+    for (const auto& cap : tubeCaps) {
         cap->visible = false;
     }
     nextLevel();
@@ -418,7 +384,7 @@ Ombrel::TaskBody ScreamCollection::run()
             dragging = 0;
             lastDragTime = static_cast<unsigned>(Ombrel::frameTime());
         }
-        if (clockMs() - lastSpawnTime > TimeBetweenCanisters && canSpawn()) {
+        if (clockMs() - lastSpawnTime > settings.timeBetweenCanisters && canSpawn()) {
             spawnCanister();
         }
         if (exploded) {
@@ -433,7 +399,7 @@ Ombrel::TaskBody ScreamCollection::run()
         }
         updateWastageGauge();
         // Canisters change the count between two checks: it may pass the limit.
-        if (wastage >= Wastage) {
+        if (wastage >= settings.wastage) {
             clearFlyingCanisters();
             keyboard.deactivate();
             playVO("vo4hMS_003");
@@ -448,7 +414,7 @@ Ombrel::TaskBody ScreamCollection::run()
         }
         bool won = true;
         for (std::size_t i = 0; i < 2; ++i) {
-            if (!countsDone[i].visible && i < targets.size() && targets[i] != 0) {
+            if (!countsDone[i].visible && i < settings.targets.size() && settings.targets[i] != 0) {
                 won = false;
             }
         }
@@ -501,13 +467,13 @@ void ScreamCollection::dragTray()
     if (dragging) {
         const int dx = eventX - lastMouseX;
         tray.x += dx;
-        for (Ombrel::Image* glass : tubeGlasses) {
+        for (const auto& glass : tubeGlasses) {
             glass->x += dx;
         }
-        for (Ombrel::Animation* meter : tubeMeters) {
+        for (const auto& meter : tubeMeters) {
             meter->x += dx;
         }
-        for (Ombrel::Image* cap : tubeCaps) {
+        for (const auto& cap : tubeCaps) {
             cap->x += dx;
         }
     }
@@ -534,8 +500,9 @@ void ScreamCollection::capFullTubes()
         hintTimer.stop();
         const char* meterName = meter.name();
         const bool laughMeter = std::strcmp(meterName, "ly4hmt_a") == 0;
-        const bool screamMeter = (std::strcmp(meterName, "ly4hmt_c") == 0 && (Trash != 0 || meterCount == 2)) ||
-                                 (std::strcmp(meterName, "ly4hmt_f") == 0 && Trash == 0);
+        const bool screamMeter =
+            (std::strcmp(meterName, "ly4hmt_c") == 0 && (settings.trash != 0 || meterCount == 2)) ||
+            (std::strcmp(meterName, "ly4hmt_f") == 0 && settings.trash == 0);
         if (laughMeter) {
             if (!countsDone[0].visible) {
                 collectTube(i, 0);
@@ -547,11 +514,7 @@ void ScreamCollection::capFullTubes()
                 capped = true;
             }
         } else {
-            meter.setFrame(0);
-            if (10 % FillIncrement != 0) {
-                meter.setFrame(10 % FillIncrement);
-            }
-            startWeakChild(new CoverLid(&screen, tubeGlasses[i], tubeCaps[i]));
+            capTube(i);
             capped = true;
         }
     }
@@ -567,12 +530,7 @@ void ScreamCollection::collectTube(std::size_t tube, int count)
 {
     Ombrel::Animation& counter = counts[count];
     if (counter.currentFrame() != 0) {
-        Ombrel::Animation& meter = *tubeMeters[tube];
-        meter.setFrame(0);
-        if (10 % FillIncrement != 0) {
-            meter.setFrame(10 % FillIncrement);
-        }
-        startWeakChild(new CoverLid(&screen, tubeGlasses[tube], tubeCaps[tube]));
+        capTube(tube);
         counter.advance();
         return;
     }
@@ -583,16 +541,27 @@ void ScreamCollection::collectTube(std::size_t tube, int count)
     tubeCaps[tube]->visible = true;
     const char* kind = count == 0 ? "ga4hl_001" : "ga4hs_001";
     for (MoveBlob* canister : flyingCanisters) {
-        if (!canister->splashed && std::strcmp(canister->pictureName(), kind) == 0) {
-            canister->done = 1;
+        if (!canister->hasSplashed() && std::strcmp(canister->pictureName(), kind) == 0) {
+            canister->dismiss();
         }
     }
+}
+
+void ScreamCollection::capTube(std::size_t tube)
+{
+    Ombrel::Animation& meter = *tubeMeters[tube];
+    meter.setFrame(0);
+    if (10 % settings.fillIncrement != 0) {
+        meter.setFrame(10 % settings.fillIncrement);
+    }
+    // Started as a weak child: the task system frees it.
+    startWeakChild(new CoverLid(&screen, tubeGlasses[tube].get(), tubeCaps[tube].get()));
 }
 
 void ScreamCollection::pruneFlyingCanisters(MoveBlob* sender)
 {
     for (std::size_t i = 0; i < flyingCanisters.size(); ++i) {
-        if (flyingCanisters[i]->done) {
+        if (flyingCanisters[i]->isDone()) {
             flyingCanisters.erase(flyingCanisters.begin() + static_cast<std::ptrdiff_t>(i));
             // The entry moved into this place waits for a later notification.
         }
@@ -632,7 +601,7 @@ void ScreamCollection::onNotify(Ombrel::Service* sender)
     if (canister == nullptr) {
         return;
     }
-    switch (canister->state) {
+    switch (canister->lastState()) {
     case MoveBlob::blewUp: exploded = 1; break;
     case MoveBlob::meterFull:
         hintTimer.stop();
@@ -640,8 +609,8 @@ void ScreamCollection::onNotify(Ombrel::Service* sender)
         break;
     case MoveBlob::hintWanted: hintPending = 1; break;
     case MoveBlob::playVoice:
-        if (canister->argument >= 0 && canister->argument < 10) {
-            playVO(canisterVoices[canister->argument]);
+        if (canister->lastArgument() >= 0 && canister->lastArgument() < 10) {
+            playVO(canisterVoices[canister->lastArgument()]);
         }
         break;
     default: break;

@@ -30,19 +30,22 @@ public:
     Ombrel::TaskBody run() override;
     void onNotify(Ombrel::Service* sender) override;
 
+    TubeLayout layout() const;
+    // A canister of this level at that speed, told to the scene, not yet started.
+    std::unique_ptr<MoveBlob> makeCanister(int canisterSpeed);
+
+private:
+    friend struct ScreamCollectionProbe;    // the tests' read-only view
+
     // Reads the current level; false (and the child sent to the locker at
     // level 1) when its topic is missing. Settings no level can be played with are fatal.
     bool loadScreamLevel();
-    TubeLayout layout() const;
-
     void setupLevelGraphics();
     void setupTray();
     void buildTubeRack();
     void setupPipes();
     void setupWindows();
     bool canSpawn() const;
-    // A canister of this level at that speed, told to the scene, not yet started.
-    std::unique_ptr<MoveBlob> makeCanister(int canisterSpeed);
     void spawnCanister();
     void clearFlyingCanisters();
     void updateWastageGauge();
@@ -51,21 +54,15 @@ public:
     void releaseTray();
     void capFullTubes();
     void collectTube(std::size_t tube, int count);
+    // The tube's meter back at the start frame, its cap shown for a second.
+    void capTube(std::size_t tube);
     void hideCapsAndNextLevel();
     // Drops the done canisters from flyingCanisters, and the sender when it finished.
     void pruneFlyingCanisters(MoveBlob* sender);
+    int clockMs() const;
+    void deleteTubeRack();
 
-    // Level settings.
-    int speed = 0;
-    int TimeBetweenCanisters = 0;
-    int Wastage = 0;
-    int Trash = 0;
-    int Tubes = 0;
-    int TubeWindows = 0;
-    int FillIncrement = 1;
-    int TrashRatio = 7;
-    std::vector<int> targets;
-    ScreamLevel levelData;
+    ScreamLevel settings;       // the level played
 
     RateTimer levelClock;
     RateTimer hintTimer;
@@ -93,9 +90,10 @@ public:
         Ombrel::Image("ly4hP_005"), Ombrel::Image("ly4hP_004"), Ombrel::Image("ly4hP_007"),
         Ombrel::Image("ly4hP_001"), Ombrel::Image("ly4hPT_000")};
 
-    std::vector<Ombrel::Image*> tubeGlasses;
-    std::vector<Ombrel::Image*> tubeCaps;
-    std::vector<Ombrel::Animation*> tubeMeters;
+    // The rack's tubes; the canisters look at the glasses and meters.
+    std::vector<std::unique_ptr<Ombrel::Image>> tubeGlasses;
+    std::vector<std::unique_ptr<Ombrel::Image>> tubeCaps;
+    std::vector<std::unique_ptr<Ombrel::Animation>> tubeMeters;
     std::vector<Kestrum::String> tubeKindNames;
 
     Ombrel::Sound canisterSoundList[6];
@@ -104,6 +102,7 @@ public:
     Ombrel::Sound nothingToCapSound{"fx4hca_002"};
     Ombrel::Sound wastageSounds[3];
 
+    // The canisters on their way (weak children: the task system frees them).
     std::vector<MoveBlob*> flyingCanisters;
 
     int wastage = 0;
@@ -119,11 +118,21 @@ public:
     int lastMouseX = 0;
     int eventX = 0;                 // the mouse x of the event being handled
     unsigned char levelMissing = 0; // begin found no topic; the body goes to the locker
-
-private:
-    int clockMs() const;
-    void deleteTubeRack();
 };
+
+// A layout's tubes from left to right of the rack (glass, cap and meter
+// pictures) and the canister kinds of its tubes.
+struct ScreamTube {
+    const char* glass;
+    const char* cap;
+    const char* meter;
+};
+struct ScreamRackLayout {
+    const char* tray;
+    std::vector<ScreamTube> tubes;
+    std::vector<const char*> kinds;
+};
+const ScreamRackLayout& screamRackLayout(ScreamCollection::TubeLayout layout);
 
 // The voices the canisters ask for by number.
 extern const char* const canisterVoices[10];

@@ -15,6 +15,11 @@
 #include "game/level_screen.h"
 #include "game/locker.h"
 #include "game/player_profile.h"
+#include "tests/activities/daycare/daycare_probe.h"
+#include "tests/activities/doortransport/door_transport_probe.h"
+#include "tests/activities/lunchroom/lunch_room_probe.h"
+#include "tests/activities/mailroom/mail_room_probe.h"
+#include "tests/activities/screamcollection/scream_collection_probe.h"
 #include "tests/demo/demo_play.h"
 
 #include <algorithm>
@@ -66,65 +71,64 @@ TEST_F(DemoPlay, LunchRoomIntroDemonstratesThenLevelOneIsServedAndLevelTwoIsLost
         if (!enter(2, "LunchRoom")) {
             return;
         }
-        LunchRoom& room = lunchRoomScene;
+        using Room = LunchRoomProbe;
         if (finished(countVoices("vo4cSC_0%2.2d", 6, 12) > 0)) {
             return;
         }
-        if (room.currentLevel() == 2) {
+        if (lunchRoomScene.currentLevel() == 2) {
             // A spin starts the clocks; then the level is left to run out.
-            if (!room.running && room.started && !room.counter.machines.empty() && ready(1000)) {
-                click(room.counter.machines[0]->spinButton->downImage.x, room.counter.machines[0]->spinButton->downImage.y);
+            if (!Room::running() && Room::started() && Room::machineCount() > 0 && ready(1000)) {
+                click(Room::spinButton(0).x, Room::spinButton(0).y);
             }
             return;
         }
-        if (room.counter.orderIndex < 0 || static_cast<std::size_t>(room.counter.orderIndex) >= room.counter.orders.size() ||
-            room.trayIn != nullptr || room.spinner != nullptr || !ready(400)) {
+        if (Room::order() == nullptr || Room::trayComing() || Room::spinning() || !ready(400)) {
             return;
         }
-        if (room.heldItem != nullptr) {
-            if (room.counter.trayPicture.visible) {
-                click(room.counter.trayPicture.x, room.counter.trayPicture.y);
+        if (Room::holding()) {
+            if (Room::tray().visible) {
+                click(Room::tray().x, Room::tray().y);
             }
             return;
         }
-        std::vector<std::int32_t> need = room.counter.orders[static_cast<std::size_t>(room.counter.orderIndex)]->items;
-        for (const std::int32_t id : room.trayItemIds.items) {
+        std::vector<std::int32_t> need = Room::order()->items;
+        for (const std::int32_t id : Room::trayIds()) {
             const auto found = std::find(need.begin(), need.end(), id);
             if (found != need.end()) {
                 need.erase(found);
             }
         }
         if (need.empty()) {
-            click(room.sendButton.downImage.x, room.sendButton.downImage.y);
+            click(Room::sendButton().x, Room::sendButton().y);
             return;
         }
         const int wanted = need.front();
         if (wanted >= firstDrinkId) {
-            DrinkMachine& drinks = *room.counter.drinkMachine;
-            FoodItem* pour = drinks.pourPicture;
-            if (pour != nullptr && drinks.pouring && pour->currentFrame() == pour->frameCount() - 1) {
+            const FoodItem* pour = Room::pour();
+            if (pour != nullptr && Room::pouring() && pour->currentFrame() == pour->frameCount() - 1) {
                 click(pour->x, pour->y);
-            } else if (!drinks.pouring) {
-                const Button* button = drinks.drinkButtons[static_cast<std::size_t>(wanted - 81)];
-                click(button->downImage.x, button->downImage.y);
+            } else if (!Room::pouring()) {
+                const Ombrel::Image& button = Room::drinkButton(static_cast<std::size_t>(wanted - 81));
+                click(button.x, button.y);
             }
             return;
         }
-        for (const Retained<FoodMachine>& machine : room.counter.machines) {
-            const bool holds = std::any_of(machine->foods.begin(), machine->foods.end(),
-                                           [wanted](const auto& f) { return f->id == wanted && f->visible; });
+        for (std::size_t m = 0; m < Room::machineCount(); ++m) {
+            const auto& foods = Room::foods(m);
+            const bool holds = std::any_of(foods.begin(), foods.end(),
+                                           [wanted](const auto& f) { return f->id() == wanted && f->visible; });
             if (!holds) {
                 continue;
             }
-            const Ombrel::Image& spin = machine->spinButton->downImage;
-            if (machine->stopped && machine->doorOpen && machine->windowIndex >= 0) {
-                const FoodItem& food = *machine->foods[static_cast<std::size_t>(machine->windowIndex)];
-                if (food.id == wanted && food.visible) {
+            const Ombrel::Image& spin = Room::spinButton(m);
+            if (Room::stopped(m) && Room::doorOpen(m) && Room::windowIndex(m) >= 0) {
+                const FoodItem& food = *foods[static_cast<std::size_t>(Room::windowIndex(m))];
+                if (food.id() == wanted && food.visible) {
                     click(food.x, food.y);
                 } else {
                     click(spin.x, spin.y);
                 }
-            } else if (!machine->stopRequested) {
+            } else if (!Room::stopAsked(m)) {
                 click(spin.x, spin.y);
             }
             return;
@@ -150,35 +154,34 @@ TEST_F(DemoPlay, DayCareThroughBothMoviesThenTheGoalToyWinsAndUnhappinessLoses)
         if (!enter(1, "DayCare")) {
             return;
         }
-        DayCare& care = dayCare;
+        using Care = DayCareProbe;
         if (finished(countVoices("vo4bSC_0%2.2d", 6, 15) > 0)) {
             return;
         }
-        if (care.babies.empty() || care.toys.empty() || !care.inputEnabled || !ready(500)) {
+        if (Care::babyCount() == 0 || Care::toyCount() == 0 || !Care::inputEnabled() || !ready(500)) {
             return;
         }
-        const bool holding = Ombrel::cursorGraphic != &care.cursor;
-        if (care.currentLevel() == 2) {
+        const bool holding = Ombrel::cursorGraphic != &dayCare.cursor;
+        if (dayCare.currentLevel() == 2) {
             if (!played) {
                 if (!holding) {
-                    click(care.toys[0]->shelfPicture.x, care.toys[0]->shelfPicture.y);
+                    click(Care::shelfPicture(0).x, Care::shelfPicture(0).y);
                 } else {
-                    click(care.shelfArea.x, care.shelfArea.y);
+                    click(Care::shelfArea().x, Care::shelfArea().y);
                     played = true;
                 }
             }
             return;
         }
-        Baby& baby = *care.babies[0];
         if (holding) {
-            click(baby.picture.x, baby.picture.y);
+            click(Care::babyPicture(0).x, Care::babyPicture(0).y);
             return;
         }
-        for (const auto& ownedShelfToy : care.toys) {
-            ShelfToy* toy = ownedShelfToy.get();
-            const auto mood = baby.toyMoods.find(toy->name.chars());
-            if (mood != baby.toyMoods.end() && std::find(care.goal.begin(), care.goal.end(), mood->second) != care.goal.end()) {
-                click(toy->shelfPicture.x, toy->shelfPicture.y);
+        const std::vector<std::string>& goal = Care::goal();
+        for (std::size_t t = 0; t < Care::toyCount(); ++t) {
+            const std::string mood = Care::moodFrom(0, Care::toyName(t));
+            if (!mood.empty() && std::find(goal.begin(), goal.end(), mood) != goal.end()) {
+                click(Care::shelfPicture(t).x, Care::shelfPicture(t).y);
                 return;
             }
         }
@@ -202,42 +205,42 @@ TEST_F(DemoPlay, ScreamCollectionCatchesEachKindInItsTubeThenWastageFloodsLevelT
         if (!enter(7, "ScreamCollection")) {
             return;
         }
-        ScreamCollection& room = screamCollection;
+        using Room = ScreamCollectionProbe;
         if (finished(countVoices("vo4hMS_%3.3d", 3, 3) > 0)) {
             return;
         }
-        if (!room.started) {
+        if (!Room::started()) {
             if (ready(700)) {
                 movedAway = false;
-                press(room.tray.x, room.tray.y);
+                press(Room::tray().x, Room::tray().y);
             }
             return;
         }
-        if (room.currentLevel() == 2) {
+        if (screamCollection.currentLevel() == 2) {
             if (!movedAway && ready(300)) {
-                move(std::min(pointerX() + 250, 300), room.tray.y);
+                move(std::min(pointerX() + 250, 300), Room::tray().y);
                 movedAway = true;
             }
             return;
         }
-        for (MoveBlob* canister : room.flyingCanisters) {
-            if (canister->done || canister->splashed) {
+        for (const MoveBlob* canister : Room::canisters()) {
+            if (canister->isDone() || canister->hasSplashed()) {
                 continue;
             }
-            for (std::size_t i = 0; i < room.tubeGlasses.size() && i < room.tubeKindNames.size(); ++i) {
-                if (room.tubeKindNames[i].compare(canister->pictureName()) != 0) {
+            for (std::size_t i = 0; i < Room::tubeCount(); ++i) {
+                if (Room::tubeKind(i).compare(canister->pictureName()) != 0) {
                     continue;
                 }
-                const int x = canister->falling.visible ? canister->falling.x : canister->canister.x;
-                const int dx = x - room.tubeGlasses[i]->x;
+                const int dx = canister->screenX() - Room::glass(i).x;
                 if (dx != 0 && ready(80)) {
-                    move(pointerX() + dx, room.tray.y);
+                    move(pointerX() + dx, Room::tray().y);
                 }
             }
             break;
         }
-        for (Ombrel::Animation* meter : room.tubeMeters) {
-            if (meter->frameCount() > 0 && meter->currentFrame() == meter->frameCount() - 1 && ready(400)) {
+        for (std::size_t i = 0; i < Room::tubeCount(); ++i) {
+            const Ombrel::Animation& meter = Room::meter(i);
+            if (meter.frameCount() > 0 && meter.currentFrame() == meter.frameCount() - 1 && ready(400)) {
                 key(' ');
             }
         }
@@ -260,39 +263,37 @@ TEST_F(DemoPlay, DoorTransportGivesEachDoorItsFlagThenTheClockRunsOutOnLevelTwo)
         if (!enter(8, "DoorTransport")) {
             return;
         }
-        DoorTransport& room = doorTransport;
+        using Room = DoorTransportProbe;
         if (finished(countVoices("vo4jSC_0%2.2d", 6, 8) > 0)) {
             return;
         }
-        if (!room.inputReady || !ready(400)) {
+        if (!Room::inputReady() || !ready(400)) {
             return;
         }
-        if (room.currentLevel() == 2) {
-            if (!doorClicked && !room.doors.empty()) {
-                click(room.doors[0]->picture.x, room.doors[0]->picture.y);
+        if (doorTransport.currentLevel() == 2) {
+            if (!doorClicked && Room::doorCount() > 0) {
+                click(Room::picture(0).x, Room::picture(0).y);
                 doorClicked = true;
             }
             return;
         }
-        for (const auto& ownedDoorTransportDoor : room.doors) {
-            DoorTransportDoor* door = ownedDoorTransportDoor.get();
-            if (door->placedFlag != nullptr) {
+        for (std::size_t d = 0; d < Room::doorCount(); ++d) {
+            if (Room::placedCountry(d) != 0) {
                 continue;
             }
-            if (room.selectedDoor != door) {
-                click(door->picture.x, door->picture.y);
+            if (Room::selectedDoor() != static_cast<int>(d)) {
+                click(Room::picture(d).x, Room::picture(d).y);
                 return;
             }
-            for (const auto& ownedDoorTransportFlag : room.flags) {
-            DoorTransportFlag* flag = ownedDoorTransportFlag.get();
-                if (flag->number == door->ownFlag->number && flag->card.visible) {
-                    click(flag->card.x, flag->card.y);
+            for (std::size_t f = 0; f < Room::flagCount(); ++f) {
+                if (Room::flagCountry(f) == Room::ownCountry(d) && Room::card(f).visible) {
+                    click(Room::card(f).x, Room::card(f).y);
                     return;
                 }
             }
             return;
         }
-        click(room.doneButton.x, room.doneButton.y);
+        click(Room::doneButton().x, Room::doneButton().y);
     };
     ASSERT_EQ(play(300000), 0) << backend.debugText();
     expectPlayed(scenesSeen, missing(), "DoorTransport");
@@ -311,29 +312,30 @@ TEST_F(DemoPlay, MailRoomSortsParcelsIntoTheirBinsThenMissesLoseLevelTwo)
         if (!enter(0, "MailRoom")) {
             return;
         }
-        MailRoom& room = mailRoom;
+        using Room = MailRoomProbe;
         if (finished(countVoices("vo4amc_%3.3d", 8, 11) > 0)) {
             return;
         }
-        if (room.currentLevel() == 2 || room.endState != MailRoom::playing || !ready(300)) {
+        if (mailRoom.currentLevel() == 2 || Room::endState() != MailRoom::playing || !ready(300)) {
             return;
         }
-        if (room.cursorMode == MailRoom::parcelMode && room.heldParcel != nullptr) {
-            const MailParcel& parcel = *room.heldParcel;
-            for (std::size_t k = 0; k < room.binRack.bins.size(); ++k) {
-                const MailBinDescriptor& bin = room.binRack.descriptors[k];
+        if (Room::cursorMode() == MailRoom::parcelMode && Room::held() != nullptr) {
+            const MailParcel& parcel = *Room::held();
+            for (std::size_t k = 0; k < Room::binCount(); ++k) {
+                const MailBinDescriptor& bin = Room::bin(static_cast<int>(k));
                 if (bin.colour == parcel.colour() && bin.shape == parcel.shape() && bin.cls == parcel.cls()) {
-                    click(room.binRack.bins[k]->x, room.binRack.bins[k]->y);
+                    click(Room::binPicture(k).x, Room::binPicture(k).y);
                     return;
                 }
             }
             return;
         }
-        for (int i = 0; i < room.belt.parcelCount(); ++i) {
-            const MailParcel& parcel = *room.belt.parcel(i);
-            if (parcel.state == MailParcel::onBelt && parcel.held == 0 && !parcel.isToxic() &&
-                !parcel.isBubbleWrap() && !parcel.isOutgoing() && parcel.picture.x > -230 && parcel.picture.x < 150) {
-                click(parcel.picture.x, parcel.picture.y);
+        for (int i = 0; i < Room::belt().parcelCount(); ++i) {
+            const MailParcel& parcel = *Room::belt().parcel(i);
+            const int x = Room::x(parcel);
+            if (Room::state(parcel) == MailParcel::onBelt && !Room::inHand(parcel) && !parcel.isToxic() &&
+                !parcel.isBubbleWrap() && !parcel.isOutgoing() && x > -230 && x < 150) {
+                click(x, Room::y(parcel));
                 return;
             }
         }
@@ -420,8 +422,8 @@ TEST_P(LateLevels, FindEverythingTheyAskFor)
     startAt(GetParam().activity);
     step = [&] {
         // The scream collection sends canisters only once the tray is taken.
-        if (scene() == "ScreamCollection" && !screamCollection.started && ready(1000)) {
-            press(screamCollection.tray.x, screamCollection.tray.y);
+        if (scene() == "ScreamCollection" && !ScreamCollectionProbe::started() && ready(1000)) {
+            press(ScreamCollectionProbe::tray().x, ScreamCollectionProbe::tray().y);
         }
     };
     ASSERT_EQ(play(25000), 0) << backend.debugText();

@@ -5,31 +5,13 @@
 
 #include "engine/graphics/frame.h"
 #include "game/player_profile.h"
+#include "tests/activities/daycare/daycare_probe.h"
 #include "tests/game/activity_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-// The day care's state that the captured output does not show, read only.
-struct DayCareProbe {
-    static bool playing() { return dayCare.playing != 0; }
-    static bool stopped() { return dayCare.stopped != 0; }
-    static int clockFrame() { return dayCare.clockAnimation.currentFrame(); }
-    static std::size_t babyCount() { return dayCare.babies.size(); }
-    static std::string mood(std::size_t i) { return dayCare.babies[i]->mood.chars(); }
-    static std::string babyName(std::size_t i) { return dayCare.babies[i]->name.chars(); }
-    static int heldToySlot(std::size_t i) { return dayCare.babies[i]->heldToySlot; }
-    static std::size_t toyCount() { return dayCare.toys.size(); }
-    static int holder(std::size_t i) { return dayCare.toys[i]->holder; }
-    static int given(std::size_t i) { return dayCare.toys[i]->given; }
-    static bool onShelf(std::size_t i) { return dayCare.toys[i]->shelfPicture.visible; }
-    static bool highlighted(std::size_t i) { return dayCare.toys[i]->highlightPicture.visible; }
-    static bool carried(std::size_t i) { return dayCare.toys[i]->heldPicture.visible; }
-    // The diaper's picture on the cursor, null without a diaper.
-    static const Ombrel::Graphic* carriedDiaper() { return dayCare.diaper ? &dayCare.diaper->heldPicture : nullptr; }
-};
 
 namespace {
 

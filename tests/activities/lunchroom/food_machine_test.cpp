@@ -1,5 +1,5 @@
-// The food drum's geometry and pick window, on a machine whose pictures are
-// given their sizes by hand (nothing is loaded).
+// The food drum's ring geometry and pick window, and a machine with an empty
+// drum (nothing is loaded).
 #include "activities/lunchroom/food_machine.h"
 
 #include "engine/graphics/screen.h"
@@ -11,36 +11,15 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-class DrumTest : public ::testing::Test {
-protected:
-    // A drum of n foods of 20 × 20 around a body of 60 × 120 at (10, -20).
-    void build(int n, float offset, float move)
-    {
-        machine.body.x = 10;
-        machine.body.y = -20;
-        machine.body.height = 120;
-        machine.offsetAngle = offset;
-        machine.moveAngle = move;
-        for (int i = 0; i < n; ++i) {
-            auto food = std::make_unique<FoodItem>("ga4cA_05", 5);
-            food->height = 20;
-            food->width = 20;
-            machine.foods.push_back(std::move(food));
-            auto shadow = std::make_unique<Ombrel::Image>("ly4cpt_001");
-            shadow->height = 4;
-            machine.shadows.push_back(std::move(shadow));
-        }
-        machine.layoutRing();
-    }
-
-    plat::headless::Backend backend;
-    Ombrel::Screen screen{0, 0, 0, 0, 0, true, true};
-    FoodMachine machine{&screen, 1, nullptr, "NULL"};
+// The machine's drum state, read only.
+struct FoodMachineProbe {
+    static int windowIndex(const FoodMachine& machine) { return machine.windowIndex; }
+    static bool stopped(const FoodMachine& machine) { return machine.stopped != 0; }
 };
 
-TEST_F(DrumTest, DrumSoundFollowsTheSpeed)
+namespace {
+
+TEST(FoodDrum, DrumSoundFollowsTheSpeed)
 {
     const struct {
         float move;
@@ -52,55 +31,77 @@ TEST_F(DrumTest, DrumSoundFollowsTheSpeed)
     }
 }
 
-TEST_F(DrumTest, EightFoodsStandFortyFiveDegreesApart)
+// Foods of 20 pixels round a body 120 high centred at -20.
+TEST(FoodDrum, EightFoodsStandFortyFiveDegreesApart)
 {
-    build(8, 0.0f, 2.0f);
-    EXPECT_EQ(machine.centreY, -20);
-    EXPECT_EQ(machine.radius, 50);
-    ASSERT_EQ(machine.angles.size(), 8u);
-    for (int i = 0; i < 8; ++i) {
-        EXPECT_FLOAT_EQ(machine.angles[static_cast<std::size_t>(i)], 45.0f * static_cast<float>(i));
-        const FoodItem& food = *machine.foods[static_cast<std::size_t>(i)];
-        const double a = 45.0 * i * 3.14159 / 180.0;
-        EXPECT_EQ(food.x, 10);
-        EXPECT_EQ(food.y, static_cast<int>(std::sin(a) * 50 + -20)) << i;
-        EXPECT_EQ(food.depth, static_cast<int>(std::cos(a) * 50 + -100)) << i;
-        EXPECT_EQ(machine.shadows[static_cast<std::size_t>(i)]->y, food.y + 10);
-        EXPECT_EQ(machine.shadows[static_cast<std::size_t>(i)]->depth, food.depth + 1);
+    DrumRing ring;
+    ring.layout(8, -20, 120, 20, 0.0f);
+    EXPECT_EQ(ring.centreY(), -20);
+    EXPECT_EQ(ring.radius(), 50);
+    ASSERT_EQ(ring.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(ring.angle(i), 45.0f * static_cast<float>(i));
+        const double a = 45.0 * static_cast<double>(i) * 3.14159 / 180.0;
+        EXPECT_EQ(ring.y(i), static_cast<int>(std::sin(a) * 50 + -20)) << i;
+        EXPECT_EQ(ring.depth(i), static_cast<int>(std::cos(a) * 50 + -100)) << i;
     }
     // The first food: centre height, on the far side (behind the shade at -100).
-    EXPECT_EQ(machine.foods[0]->y, -20);
-    EXPECT_EQ(machine.foods[0]->depth, -50);
+    EXPECT_EQ(ring.y(0), -20);
+    EXPECT_EQ(ring.depth(0), -50);
+    ring.turn(10.0f);
+    EXPECT_FLOAT_EQ(ring.angle(0), 10.0f);
+    EXPECT_FLOAT_EQ(ring.angle(7), 325.0f);
 }
 
-TEST_F(DrumTest, WindowTakesFrontFoodsAtTheBottomOnly)
+TEST(FoodDrum, OffsetAngleTurnsTheFirstPlace)
 {
-    build(4, 0.0f, 10.0f);
-    const int b = machine.windowY();
+    DrumRing ring;
+    ring.layout(3, 0, 100, 10, 30.0f);
+    ASSERT_EQ(ring.size(), 3u);
+    EXPECT_FLOAT_EQ(ring.angle(0), 30.0f);
+    EXPECT_FLOAT_EQ(ring.angle(1), 150.0f);
+    EXPECT_FLOAT_EQ(ring.angle(2), 270.0f);
+    EXPECT_EQ(ring.radius(), 45);
+}
+
+TEST(FoodDrum, WindowTakesFrontFoodsAtTheBottomOnly)
+{
+    DrumRing ring;
+    ring.layout(4, -20, 120, 20, 0.0f);
+    const int b = ring.windowY();
     EXPECT_EQ(b, 30);
-    FoodItem& food = *machine.foods[1];     // 90 degrees: the bottom, depth at the shade
-    EXPECT_EQ(food.y, b - 1);
-    EXPECT_FALSE(machine.inWindow(food)) << "not in front of the shade";
-    machine.rotate();                       // 100 degrees: in front, 1 pixel higher
-    EXPECT_TRUE(machine.inWindow(food));
-    machine.checkWindow();
-    EXPECT_EQ(machine.windowIndex, 1);
-    EXPECT_EQ(machine.stopped, 1);
-    food.visible = false;
-    EXPECT_FALSE(machine.inWindow(food)) << "a taken food leaves an empty slot";
-    machine.showFood(1);
-    EXPECT_TRUE(food.visible);
-    machine.showFood(7);                    // no such slot: nothing happens
+    // 90 degrees: the bottom, depth at the shade.
+    EXPECT_EQ(ring.y(1), b - 1);
+    EXPECT_FALSE(ring.inWindow(ring.y(1), ring.depth(1))) << "not in front of the shade";
+    ring.turn(10.0f);   // 100 degrees: in front, 1 pixel higher
+    EXPECT_TRUE(ring.inWindow(ring.y(1), ring.depth(1)));
+    EXPECT_FALSE(ring.inWindow(ring.y(0), ring.depth(0)));
+    EXPECT_FALSE(ring.inWindow(b - 4, DrumRing::depthBase - 1)) << "above the window";
+    EXPECT_FALSE(ring.inWindow(b + 1, DrumRing::depthBase - 1)) << "below the window";
 }
 
-TEST_F(DrumTest, EmptyDrumHasNoWindowFood)
+TEST(FoodDrum, EmptyRingKeepsTheBodysHalfHeight)
 {
-    build(0, 0.0f, 2.0f);
+    DrumRing ring;
+    ring.layout(0, 10, 120, 20, 0.0f);
+    EXPECT_EQ(ring.size(), 0u);
+    EXPECT_EQ(ring.radius(), 60);
+    EXPECT_EQ(ring.windowY(), 70);
+}
+
+TEST(FoodDrum, EmptyDrumHasNoWindowFood)
+{
+    plat::headless::Backend backend;
+    Ombrel::Screen screen{0, 0, 0, 0, 0, true, true};
+    FoodMachine machine{&screen, 1, nullptr, "NULL"};
+    machine.layoutRing();
     machine.rotate();
     machine.checkWindow();
-    EXPECT_EQ(machine.windowIndex, -1);
-    EXPECT_EQ(machine.stopped, 0);
+    EXPECT_EQ(FoodMachineProbe::windowIndex(machine), -1);
+    EXPECT_FALSE(FoodMachineProbe::stopped(machine));
     EXPECT_EQ(machine.takeFood(), nullptr);
+    machine.showFood(7);    // no such slot: nothing happens
+    EXPECT_TRUE(machine.foodItems().empty());
 }
 
 } // namespace

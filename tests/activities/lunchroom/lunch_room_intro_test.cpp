@@ -21,6 +21,17 @@
 #include <string>
 #include <vector>
 
+// The demonstration's state, read only.
+struct LunchRoomIntroProbe {
+    static const Ombrel::Image& hand() { return lunchRoomIntro.demoHand; }
+    static int trayItems() { return static_cast<int>(lunchRoomIntro.counter.trayItems.size()); }
+    static bool demoStarted() { return lunchRoomIntro.demoStarted != 0; }
+    // The demonstration has pointed at machine i's spin button.
+    static bool pointed(int i) { return lunchRoomIntro.pointed[i] != 0; }
+    // Button picture i (the spin buttons, the drink button, the send button) shown pressed.
+    static bool pressed(int i) { return lunchRoomIntro.buttonPictures[i].visible; }
+};
+
 namespace {
 
 using GameTest::picture;
@@ -161,17 +172,16 @@ protected:
             Frame frame;
             frame.at = static_cast<int>(backend.elapsed);
             frame.scene = Ombrel::currentScene != nullptr ? Ombrel::currentScene->name() : "";
-            const LunchRoomIntro& intro = lunchRoomIntro;
-            frame.handX = intro.demoHand.x;
-            frame.handY = intro.demoHand.y;
-            frame.handShown = intro.demoHand.visible;
-            frame.trayItems = static_cast<int>(intro.counter.trayItems.size());
-            frame.demoStarted = intro.demoStarted != 0;
+            frame.handX = LunchRoomIntroProbe::hand().x;
+            frame.handY = LunchRoomIntroProbe::hand().y;
+            frame.handShown = LunchRoomIntroProbe::hand().visible;
+            frame.trayItems = LunchRoomIntroProbe::trayItems();
+            frame.demoStarted = LunchRoomIntroProbe::demoStarted();
             for (int i = 0; i < 3; ++i) {
-                frame.pointed[i] = intro.pointed[i] != 0;
+                frame.pointed[i] = LunchRoomIntroProbe::pointed(i);
             }
             for (int i = 0; i < 5; ++i) {
-                frame.pressed[i] = intro.buttonPictures[i].visible;
+                frame.pressed[i] = LunchRoomIntroProbe::pressed(i);
             }
             frames.push_back(frame);
         };

@@ -6,11 +6,13 @@
 #include "engine/core/scene.h"
 #include "game/player_profile.h"
 #include "tests/activities/lunchroom/lunch_pictures.h"
+#include "tests/activities/lunchroom/lunch_room_probe.h"
 #include "tests/game/game_scene_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +49,7 @@ struct Frame {
     std::string remaining;      // the remaining-orders picture
     bool spinning = false;      // the order spinner runs
     bool secondDrumFood = false; // machine 2's only food is on its drum
+    bool drumsInPlace = false;
 };
 
 class LunchRoomRun : public GameTest::SceneRun {
@@ -137,18 +140,18 @@ protected:
             Frame frame;
             frame.at = static_cast<int>(backend.elapsed);
             frame.level = PlayerProfile::instance()->currentLevel("LunchRoom");
-            frame.orderIndex = lunchRoomScene.counter.orderIndex;
-            frame.started = lunchRoomScene.started != 0;
-            frame.running = lunchRoomScene.running != 0;
-            frame.trayShown = lunchRoomScene.counter.trayPicture.visible;
-            frame.holding = lunchRoomScene.heldItem != nullptr;
-            frame.trayIds = static_cast<int>(lunchRoomScene.trayItemIds.items.size());
-            frame.clockFrame = lunchRoomScene.counter.levelClock.currentFrame();
-            frame.spinning = lunchRoomScene.spinner != nullptr;
-            frame.meterFrame = lunchRoomScene.counter.impatienceMeter.currentFrame();
-            frame.remaining = lunchRoomScene.counter.remainingOrders.name();
-            const auto& machines = lunchRoomScene.counter.machines;
-            frame.secondDrumFood = machines.size() > 1 && !machines[1]->foods.empty() && machines[1]->foods[0]->visible;
+            frame.orderIndex = LunchRoomProbe::orderIndex();
+            frame.started = LunchRoomProbe::started();
+            frame.running = LunchRoomProbe::running();
+            frame.trayShown = LunchRoomProbe::trayShown();
+            frame.holding = LunchRoomProbe::holding();
+            frame.trayIds = static_cast<int>(LunchRoomProbe::trayIds().size());
+            frame.clockFrame = LunchRoomProbe::clockFrame();
+            frame.spinning = LunchRoomProbe::spinning();
+            frame.meterFrame = LunchRoomProbe::meterFrame();
+            frame.remaining = LunchRoomProbe::remaining();
+            frame.secondDrumFood = LunchRoomProbe::secondDrumFood();
+            frame.drumsInPlace = LunchRoomProbe::drumsInPlace();
             frames.push_back(frame);
         };
         return run(stage, script, runLimit);
@@ -211,6 +214,9 @@ TEST_F(LunchRoomRun, ServedOrderWinsTheLevel)
     ASSERT_NE(shown, frames.end());
     EXPECT_EQ(shown->remaining, "ga4cRM_002") << "one order left, counted with the one shown";
     EXPECT_EQ(levelStarts(), 2) << "level 2 started after the win";
+    for (const Frame& frame : frames) {
+        EXPECT_TRUE(frame.drumsInPlace) << "at " << frame.at;
+    }
     const std::vector<std::string> voices = voicesPlayed();
     const bool completion = std::any_of(voices.begin(), voices.end(), [](const std::string& v) {
         return v >= "vo4cSC_001" && v <= "vo4cSC_005";

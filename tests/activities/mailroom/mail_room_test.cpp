@@ -7,6 +7,7 @@
 #include "engine/files/database.h"
 #include "game/game_state.h"
 #include "game/player_profile.h"
+#include "tests/activities/mailroom/mail_room_probe.h"
 #include "tests/game/game_scene_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-// The mail room's state that the captured output does not show, read only.
-struct MailRoomProbe {
-    static int endState() { return mailRoom.endState; }
-    static int cursorMode() { return mailRoom.cursorMode; }
-    static const MailBelt& belt() { return mailRoom.belt; }
-    static const MailParcel* held() { return mailRoom.heldParcel; }
-    static const MailBinDescriptor& bin(int i) { return mailRoom.binRack.descriptors[static_cast<std::size_t>(i)]; }
-    static int errorsInRow() { return mailRoom.errorsInRow; }
-    static int accidentFrame() { return mailRoom.accidentAnimation.currentFrame(); }
-    static float clock() { return mailRoom.levelClock.value(); }
-    static int state(const MailParcel& parcel) { return parcel.state; }
-    static int kind(const MailParcel& parcel) { return parcel.kindCode; }
-    static int x(const MailParcel& parcel) { return parcel.picture.x; }
-    static int y(const MailParcel& parcel) { return parcel.picture.y; }
-    static bool pictureUnloaded(const MailParcel& parcel) { return parcel.picture.pixelmap == nullptr; }
-};
 
 namespace {
 

@@ -3,12 +3,15 @@
 // tubes capped with space, and levels won and lost.
 #include "activities/screamcollection/scream_collection.h"
 
+#include "engine/graphics/screen.h"
+
 #include "engine/core/scene.h"
 #include "game/game_state.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/support/records.h"
 #include "tests/support/renew.h"
+#include "tests/activities/screamcollection/scream_collection_probe.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The canister of that kind (its falling picture given) coming down on the glass.
-void dropOnto(MoveBlob& blob, const char* kind, const char* fallingName, const Ombrel::Image& glass)
-{
-    blob.canister.setName(kind);
-    blob.falling.setName(fallingName);
-    blob.falling.load();
-    blob.falling.visible = true;
-    blob.falling.x = glass.x;
-    blob.falling.y = glass.y;
-}
 
 using GameTest::picture;
 
@@ -165,22 +157,22 @@ protected:
     int play(const std::string& script, int runLimit)
     {
         stage.afterFrame = [this] {
-            ScreamCollection& s = screamCollection;
+            using Probe = ScreamCollectionProbe;
             Frame f;
             f.at = static_cast<int>(backend.elapsed);
             f.scene = Ombrel::currentScene != nullptr ? Ombrel::currentScene->name() : "";
             f.level = PlayerProfile::instance()->currentLevel("ScreamCollection");
-            f.started = s.started != 0;
-            f.wastage = s.wastage;
-            f.canisters = static_cast<int>(s.flyingCanisters.size());
-            f.floodShown = s.flood.visible;
-            f.cursorShown = s.cursor.visible;
-            f.trayX = s.tray.x;
-            f.countDone[0] = s.countsDone[0].visible;
+            f.started = Probe::started();
+            f.wastage = Probe::wastage();
+            f.canisters = static_cast<int>(Probe::canisters().size());
+            f.floodShown = Probe::flooding();
+            f.cursorShown = screamCollection.cursor.visible;
+            f.trayX = Probe::tray().x;
+            f.countDone[0] = Probe::countDone(0);
             f.voice = voiceChannel.name();
-            f.countDone[1] = s.countsDone[1].visible;
-            f.countFrame[0] = s.counts[0].currentFrame();
-            f.countFrame[1] = s.counts[1].currentFrame();
+            f.countDone[1] = Probe::countDone(1);
+            f.countFrame[0] = Probe::countFrame(0);
+            f.countFrame[1] = Probe::countFrame(1);
             frames.push_back(f);
             if (onFrame) {
                 onFrame();
@@ -328,28 +320,28 @@ TEST_F(ScreamCollectionRun, CanistersCaughtAndCappedWinTheLevel)
     bool spacePending = false;
     int lastAligned = -1;
     onFrame = [&] {
-        ScreamCollection& s = screamCollection;
-        if (!s.started || s.tubeGlasses.size() != 2 || frames.back().level != 1) {
+        using Probe = ScreamCollectionProbe;
+        if (!Probe::started() || Probe::tubeCount() != 2 || frames.back().level != 1) {
             return;
         }
         // The tray follows the pointer: put the glass of the falling kind under the pipe.
-        for (MoveBlob* canister : s.flyingCanisters) {
-            if (canister->done || canister->splashed) {
+        for (const MoveBlob* canister : Probe::canisters()) {
+            if (canister->isDone() || canister->hasSplashed()) {
                 continue;
             }
             const std::size_t tube = std::strcmp(canister->pictureName(), "ga4hl_001") == 0 ? 0 : 1;
-            const int dx = pipeX - s.tubeGlasses[tube]->x;
+            const int dx = pipeX - Probe::glass(tube).x;
             if (dx != 0 && lastAligned != static_cast<int>(frames.size())) {
-                queueMouseMove(s.lastMouseX + dx);
+                queueMouseMove(Probe::lastMouseX() + dx);
                 lastAligned = static_cast<int>(frames.size()) + 3;
             }
             break;
         }
         bool full = false;
-        for (std::size_t i = 0; i < s.tubeMeters.size(); ++i) {
-            Ombrel::Animation* meter = s.tubeMeters[i];
+        for (std::size_t i = 0; i < Probe::tubeCount(); ++i) {
+            const Ombrel::Animation& meter = Probe::meter(i);
             // A collected tube stays capped and full.
-            full = full || (s.tubeGlasses[i]->visible && meter->currentFrame() == meter->frameCount() - 1);
+            full = full || (Probe::glass(i).visible && meter.currentFrame() == meter.frameCount() - 1);
         }
         if (full && !spacePending) {
             queueSpace();
@@ -390,7 +382,7 @@ TEST_F(ScreamCollectionRun, CanistersCaughtAndCappedWinTheLevel)
     EXPECT_FALSE(last.countDone[1]);
     EXPECT_EQ(last.countFrame[0], 1);
     EXPECT_EQ(last.countFrame[1], 1);
-    EXPECT_EQ(screamCollection.Wastage, 5) << "Wastage keeps the previous level's value";
+    EXPECT_EQ(ScreamCollectionProbe::wastageLimit(), 5) << "Wastage keeps the previous level's value";
 }
 
 TEST_F(ScreamCollectionRun, AMissingLevelSendsTheChildToTheLockerAtLevelOne)
@@ -413,20 +405,6 @@ const char* const rackLevels = "[Level1]\n"
                                "speed=5\nTimeBetweenCanisters=100000\nTubes=8\nTubeWindows=0\n"
                                "Burps=1\nLaughs=1\nSneezes=1\nScreams=1\nTrash=0\nWastage=9\n";
 
-const char* fallingOf(const char* kind)
-{
-    if (std::strcmp(kind, "ga4hb_001") == 0) {
-        return "ly4hbb_n";
-    }
-    if (std::strcmp(kind, "ga4hl_001") == 0) {
-        return "ly4heb_n";
-    }
-    if (std::strcmp(kind, "ga4hn_001") == 0) {
-        return "ly4hgb_n";
-    }
-    return "ly4hrb_n";
-}
-
 struct RuleCase {
     const char* kind;       // canister picture
     const char* glass;
@@ -436,67 +414,145 @@ struct RuleCase {
     const char* voices;     // the voices it may ask for ("a|b"), empty: none
 };
 
-class ScreamRack : public ScreamCollectionRun {
-protected:
-    // Drops a canister of the kind straight onto the glass, its meter at frame 2.
-    void drop(const RuleCase& c)
+// A tray of a layout's tubes that the test owns, every glass shown where its
+// picture puts it, and the client of the canisters made for it: it keeps the
+// voices they ask for and the hints they want. The canisters come down pipe 3.
+class TestRack : public Ombrel::Task {
+public:
+    TestRack(ScreamCollection::TubeLayout layout, int fillIncrement)
+        : trash(layout == ScreamCollection::trashTubes ? 1 : 0), fill(fillIncrement)
     {
-        ScreamCollection& s = screamCollection;
-        std::size_t tube = s.tubeGlasses.size();
-        for (std::size_t i = 0; i < s.tubeGlasses.size(); ++i) {
-            if (std::strcmp(s.tubeGlasses[i]->name(), c.glass) == 0) {
-                tube = i;
-            }
+        const ScreamRackLayout& spec = screamRackLayout(layout);
+        for (const ScreamTube& tube : spec.tubes) {
+            glasses.push_back(std::make_unique<Ombrel::Image>(tube.glass));
+            glasses.back()->load();
+            meters.push_back(std::make_unique<Ombrel::Animation>(tube.meter));
+            meters.back()->load();
         }
-        ASSERT_LT(tube, s.tubeGlasses.size()) << c.glass;
-        Ombrel::Animation& meter = *s.tubeMeters[tube];
-        meter.setFrame(2);
-        const int wastageBefore = s.wastage;
-        const std::size_t voicesBefore = voicesPlayed().size();
-        const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
-        MoveBlob& blob = *owned;
-        dropOnto(blob, c.kind, fallingOf(c.kind), *s.tubeGlasses[tube]);
-        const std::string what = std::string(c.kind) + " into " + c.glass;
-        EXPECT_TRUE(blob.landInTube()) << what;
-        EXPECT_EQ(meter.currentFrame(), c.meterAfter) << what;
-        EXPECT_EQ(blob.exploded != 0, c.explodes) << what;
-        EXPECT_EQ(s.wastage - wastageBefore, c.wasted) << what;
-        const std::vector<std::string> voices = voicesPlayed();
-        std::string asked;
-        for (std::size_t i = voicesBefore; i < voices.size(); ++i) {
-            asked += (asked.empty() ? "" : ",") + voices[i];
+        for (const char* kind : spec.kinds) {
+            kinds.emplace_back(kind);
         }
-        if (c.voices[0] == 0) {
-            EXPECT_EQ(asked, "") << what;
-        } else {
-            EXPECT_NE((std::string("|") + c.voices + "|").find("|" + asked + "|"), std::string::npos)
-                << what << " asked for " << asked;
-        }
-        s.wastage = wastageBefore;
-        s.exploded = 0;
+        mouth.load();
+        pipes.push_back({3, 1, &mouth});
     }
 
-    void runRules(int level, const std::vector<RuleCase>& cases)
+    // A canister of the kind, drawn again until that kind comes (any kind may come).
+    std::unique_ptr<MoveBlob> canister(const char* kind)
     {
-        writeRecords(level, level);
+        for (int tries = 0; tries < 500; ++tries) {
+            auto blob = std::make_unique<MoveBlob>(&screen, &glasses, &meters, &wastage, 5, kinds, pipes,
+                                                   std::vector<Ombrel::Sound*>{}, trash, this, 0, fill);
+            if (std::strcmp(blob->pictureName(), kind) == 0) {
+                return blob;
+            }
+        }
+        ADD_FAILURE() << "no canister of " << kind;
+        return nullptr;
+    }
+
+    // The tube whose glass has that picture; the tube count when none has.
+    std::size_t tube(const char* glass) const
+    {
+        for (std::size_t i = 0; i < glasses.size(); ++i) {
+            if (std::strcmp(glasses[i]->name(), glass) == 0) {
+                return i;
+            }
+        }
+        return glasses.size();
+    }
+
+    // The canister out of its pipe right over the tube's glass, landing.
+    static bool dropInto(MoveBlob& blob, const Ombrel::Image& glass)
+    {
+        blob.leavePipe(glass.x, glass.y);
+        return blob.landInTube();
+    }
+
+    void onNotify(Ombrel::Service* sender) override
+    {
+        const auto* blob = static_cast<const MoveBlob*>(sender);
+        if (blob->lastState() == MoveBlob::playVoice) {
+            voices.emplace_back(canisterVoices[blob->lastArgument()]);
+        } else if (blob->lastState() == MoveBlob::hintWanted) {
+            ++hints;
+        }
+    }
+
+    Ombrel::Screen screen{0, 0, 0, 0, 0, true, true};
+    TubeGlasses glasses;
+    TubeMeters meters;
+    std::vector<Kestrum::String> kinds;
+    Ombrel::Image mouth{"ly4ht3_100"};
+    std::vector<PipeMouth> pipes;
+    int trash;
+    int fill;
+    int wastage = 0;
+    std::vector<std::string> voices;
+    int hints = 0;
+};
+
+// The voices asked for since `from`, joined by commas.
+std::string askedSince(const std::vector<std::string>& voices, std::size_t from)
+{
+    std::string asked;
+    for (std::size_t i = from; i < voices.size(); ++i) {
+        asked += (asked.empty() ? "" : ",") + voices[i];
+    }
+    return asked;
+}
+
+class ScreamRack : public ScreamCollectionRun {
+protected:
+    // Runs check once the scene is up (the pictures are there to load).
+    void whenUp(const std::function<void()>& check)
+    {
+        writeRecords(1, 1);
         writeLevels(rackLevels);
         bool ran = false;
         onFrame = [&] {
             if (frames.size() == 5 && !ran) {
                 ran = true;
-                for (const RuleCase& c : cases) {
-                    drop(c);
-                }
+                check();
             }
         };
         ASSERT_EQ(play("", 300), 0) << backend.debugText();
         EXPECT_TRUE(ran);
     }
+
+    // Drops a canister of each case's kind straight onto its glass, the meter at frame 2.
+    void runRules(ScreamCollection::TubeLayout layout, const std::vector<RuleCase>& cases)
+    {
+        whenUp([&] {
+            TestRack rack(layout, 1);
+            for (const RuleCase& c : cases) {
+                const std::size_t tube = rack.tube(c.glass);
+                ASSERT_LT(tube, rack.glasses.size()) << c.glass;
+                Ombrel::Animation& meter = *rack.meters[tube];
+                meter.setFrame(2);
+                const int wastageBefore = rack.wastage;
+                const std::size_t voicesBefore = rack.voices.size();
+                const std::unique_ptr<MoveBlob> blob = rack.canister(c.kind);
+                ASSERT_NE(blob, nullptr);
+                const std::string what = std::string(c.kind) + " into " + c.glass;
+                EXPECT_TRUE(TestRack::dropInto(*blob, *rack.glasses[tube])) << what;
+                EXPECT_EQ(meter.currentFrame(), c.meterAfter) << what;
+                EXPECT_EQ(blob->blowsUp(), c.explodes) << what;
+                EXPECT_EQ(rack.wastage - wastageBefore, c.wasted) << what;
+                const std::string asked = askedSince(rack.voices, voicesBefore);
+                if (c.voices[0] == 0) {
+                    EXPECT_EQ(asked, "") << what;
+                } else {
+                    EXPECT_NE((std::string("|") + c.voices + "|").find("|" + asked + "|"), std::string::npos)
+                        << what << " asked for " << asked;
+                }
+            }
+        });
+    }
 };
 
 TEST_F(ScreamRack, TrashLayoutJudgesEveryKindInEveryTube)
 {
-    runRules(1, {
+    runRules(ScreamCollection::trashTubes, {
                     {"ga4hb_001", "ly4htg_b02", 3, false, 0, ""},
                     {"ga4hb_001", "ly4htg_b01", 2, true, 0, "vo4hML_001"},
                     {"ga4hb_001", "ly4htg_b03", 2, true, 0, "vo4hME_001"},
@@ -514,7 +570,7 @@ TEST_F(ScreamRack, TrashLayoutJudgesEveryKindInEveryTube)
 
 TEST_F(ScreamRack, FourTubeLayoutJudgesEveryKindInEveryTube)
 {
-    runRules(2, {
+    runRules(ScreamCollection::fourTubes, {
                     {"ga4hb_001", "ly4htg_b02", 3, false, 0, ""},
                     {"ga4hb_001", "ly4htg_b01", 2, true, 0, "vo4hML_001"},
                     {"ga4hb_001", "ly4htg_b03", 2, true, 0, "vo4hMD_001|vo4hMD_002"},
@@ -536,15 +592,8 @@ TEST_F(ScreamRack, FourTubeLayoutJudgesEveryKindInEveryTube)
 
 TEST_F(ScreamRack, AFullTubeEmptiesForGoodKindsAndWastesForTrash)
 {
-    writeRecords(1, 1);
-    writeLevels(rackLevels);
-    bool ran = false;
-    onFrame = [&] {
-        if (frames.size() != 5 || ran) {
-            return;
-        }
-        ran = true;
-        ScreamCollection& s = screamCollection;
+    whenUp([&] {
+        TestRack rack(ScreamCollection::trashTubes, 1);
         const struct {
             const char* kind;
             std::size_t tube;
@@ -557,63 +606,48 @@ TEST_F(ScreamRack, AFullTubeEmptiesForGoodKindsAndWastesForTrash)
             {"ga4hb_001", 0, 10, 1, "vo4hMO_002|vo4hMO_003"},     // the full trash tube: wasted for good
         };
         for (const auto& c : cases) {
-            s.tubeMeters[c.tube]->setFrame(10);     // full: frames 0 to 10
-            const int wastageBefore = s.wastage;
-            s.hintPending = 0;
-            const std::size_t voicesBefore = voicesPlayed().size();
-            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
-            MoveBlob& blob = *owned;
-            dropOnto(blob, c.kind, fallingOf(c.kind), *s.tubeGlasses[c.tube]);
-            EXPECT_TRUE(blob.landInTube()) << c.kind;
-            EXPECT_EQ(s.tubeMeters[c.tube]->currentFrame(), c.meterAfter) << c.kind;
-            EXPECT_EQ(s.wastage - wastageBefore, c.wasted) << c.kind;
-            EXPECT_TRUE(s.hintPending) << c.kind << ": the hint is wanted";
-            const std::vector<std::string> voices = voicesPlayed();
-            ASSERT_GT(voices.size(), voicesBefore) << c.kind;
-            EXPECT_NE((std::string("|") + c.voices + "|").find("|" + voices[voicesBefore] + "|"), std::string::npos)
-                << c.kind << " asked for " << voices[voicesBefore];
-            s.wastage = wastageBefore;
+            rack.meters[c.tube]->setFrame(10);     // full: frames 0 to 10
+            const int wastageBefore = rack.wastage;
+            const int hintsBefore = rack.hints;
+            const std::size_t voicesBefore = rack.voices.size();
+            const std::unique_ptr<MoveBlob> blob = rack.canister(c.kind);
+            ASSERT_NE(blob, nullptr);
+            EXPECT_TRUE(TestRack::dropInto(*blob, *rack.glasses[c.tube])) << c.kind;
+            EXPECT_EQ(rack.meters[c.tube]->currentFrame(), c.meterAfter) << c.kind;
+            EXPECT_EQ(rack.wastage - wastageBefore, c.wasted) << c.kind;
+            EXPECT_EQ(rack.hints, hintsBefore + 1) << c.kind << ": the hint is wanted";
+            ASSERT_GT(rack.voices.size(), voicesBefore) << c.kind;
+            EXPECT_NE((std::string("|") + c.voices + "|").find("|" + rack.voices[voicesBefore] + "|"), std::string::npos)
+                << c.kind << " asked for " << rack.voices[voicesBefore];
         }
-    };
-    ASSERT_EQ(play("", 300), 0) << backend.debugText();
-    EXPECT_TRUE(ran);
+    });
 }
 
 TEST_F(ScreamRack, GoodCanistersComeFirstAndNeverThroughTheTrashPipe)
 {
-    writeRecords(1, 1);
-    writeLevels(rackLevels);
     int made = 0, fromTrashPipe = 0, runsBroken = 0;
-    bool ran = false;
-    onFrame = [&] {
-        if (frames.size() != 5 || ran) {
-            return;
-        }
-        ran = true;
-        ScreamCollection& s = screamCollection;
-        ASSERT_EQ(s.TrashRatio, 7);
+    whenUp([&] {
+        ASSERT_EQ(ScreamCollectionProbe::trashRatio(), 7);
         for (int k = 0; k < 300; ++k) {
             const int runBefore = goodCanisterRun;
-            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
-            MoveBlob& blob = *owned;
+            const std::unique_ptr<MoveBlob> blob = screamCollection.makeCanister(5);
             ++made;
-            const std::string kind = blob.pictureName();
+            const std::string kind = blob->pictureName();
             const bool good = kind == "ga4hl_001" || kind == "ga4hs_001";
-            if (blob.pipe == 5) {
+            if (blob->pipeNumber() == 5) {
                 ++fromTrashPipe;
                 EXPECT_NE(kind, "ga4hs_001") << "screams never come from the trash pipe";
             }
             if (runBefore < 7) {
                 EXPECT_TRUE(good) << kind << " with a run of " << runBefore;
-                EXPECT_NE(blob.pipe, 5) << "the trash pipe with a run of " << runBefore;
+                EXPECT_NE(blob->pipeNumber(), 5) << "the trash pipe with a run of " << runBefore;
                 EXPECT_EQ(goodCanisterRun, runBefore + 1);
             } else if (!good) {
                 EXPECT_EQ(goodCanisterRun, 0) << kind << " ends the run";
                 ++runsBroken;
             }
         }
-    };
-    ASSERT_EQ(play("", 300), 0) << backend.debugText();
+    });
     EXPECT_EQ(made, 300);
     EXPECT_GT(fromTrashPipe, 0);
     EXPECT_GT(runsBroken, 0);
@@ -622,33 +656,22 @@ TEST_F(ScreamRack, GoodCanistersComeFirstAndNeverThroughTheTrashPipe)
 TEST_F(ScreamRack, DrainingStopsAtAnEmptyTube)
 {
     // FillIncrement 3: the meters start at frame 1, and a drain from frame 2 would pass below empty.
-    writeRecords(1, 1);
-    writeLevels("[Level1]\nspeed=5\nTimeBetweenCanisters=100000\nTubes=8\nLaughs=1\nScreams=1\nTrash=1\n"
-                "Wastage=9\nFillIncrement=3\n");
-    bool ran = false;
-    onFrame = [&] {
-        if (frames.size() != 5 || ran) {
-            return;
-        }
-        ran = true;
-        ScreamCollection& s = screamCollection;
+    whenUp([&] {
+        TestRack rack(ScreamCollection::trashTubes, 3);
         const struct {
             int before;
             int after;
         } cases[] = {{2, 0}, {1, 1}, {7, 4}, {0, 0}};
         for (const auto& c : cases) {
-            Ombrel::Animation& meter = *s.tubeMeters[2];     // the scream tube; a laugh drains it
+            Ombrel::Animation& meter = *rack.meters[2];     // the scream tube; a laugh drains it
             meter.setFrame(c.before);
-            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
-            MoveBlob& blob = *owned;
-            ASSERT_EQ(blob.meterStart, 1);
-            dropOnto(blob, "ga4hl_001", "ly4heb_n", *s.tubeGlasses[2]);
-            EXPECT_TRUE(blob.landInTube());
+            const std::unique_ptr<MoveBlob> blob = rack.canister("ga4hl_001");
+            ASSERT_NE(blob, nullptr);
+            ASSERT_EQ(blob->meterStartFrame(), 1);
+            EXPECT_TRUE(TestRack::dropInto(*blob, *rack.glasses[2]));
             EXPECT_EQ(meter.currentFrame(), c.after) << "from frame " << c.before;
         }
-    };
-    ASSERT_EQ(play("", 300), 0) << backend.debugText();
-    EXPECT_TRUE(ran);
+    });
 }
 
 TEST_F(ScreamRack, TheTrashPipeAloneStillGivesCanisters)
@@ -663,12 +686,10 @@ TEST_F(ScreamRack, TheTrashPipeAloneStillGivesCanisters)
             return;
         }
         ran = true;
-        ScreamCollection& s = screamCollection;
         for (int k = 0; k < 20; ++k) {
-            const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
-            MoveBlob& blob = *owned;
-            EXPECT_EQ(blob.pipe, 5);
-            EXPECT_NE(std::string(blob.pictureName()), "ga4hs_001");
+            const std::unique_ptr<MoveBlob> blob = screamCollection.makeCanister(5);
+            EXPECT_EQ(blob->pipeNumber(), 5);
+            EXPECT_NE(std::string(blob->pictureName()), "ga4hs_001");
         }
     };
     ASSERT_EQ(play("", 300), 0) << backend.debugText();
@@ -684,19 +705,19 @@ TEST_F(ScreamCollectionRun, ABurpInTheLaughTubeBlowsUpAndStartsTheLevelAgain)
     int lastAligned = -1;
     int explosionAt = -1;
     onFrame = [&] {
-        ScreamCollection& s = screamCollection;
-        if (!s.started || s.tubeGlasses.size() != 3) {
+        using Probe = ScreamCollectionProbe;
+        if (!Probe::started() || Probe::tubeCount() != 3) {
             return;
         }
-        for (MoveBlob* canister : s.flyingCanisters) {
-            if (explosionAt < 0 && canister->explosion.visible) {
+        for (const MoveBlob* canister : Probe::canisters()) {
+            if (explosionAt < 0 && Probe::exploding(*canister)) {
                 explosionAt = frames.back().at;
             }
         }
         // Every canister goes into the laugh tube ("ly4htg_b01", the second of the rack).
-        const int dx = pipeX - s.tubeGlasses[1]->x;
+        const int dx = pipeX - Probe::glass(1).x;
         if (dx != 0 && lastAligned < static_cast<int>(frames.size())) {
-            queueMouseMove(s.lastMouseX + dx);
+            queueMouseMove(Probe::lastMouseX() + dx);
             lastAligned = static_cast<int>(frames.size()) + 3;
         }
     };
