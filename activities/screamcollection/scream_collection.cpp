@@ -253,13 +253,8 @@ void ScreamCollection::begin()
 
     hintTimer.stop();
 
-    for (Ombrel::Sound* sound : canisterSounds) {
+    for (Ombrel::Sound* sound : levelSounds()) {
         sound->load();
-    }
-    cappedSound.load();
-    nothingToCapSound.load();
-    for (Ombrel::Sound& sound : wastageSounds) {
-        sound.load();
     }
     flood.visible = false;
     flood.setFrame(0);
@@ -269,15 +264,21 @@ void ScreamCollection::begin()
     activate();
 }
 
+std::vector<Ombrel::Sound*> ScreamCollection::levelSounds()
+{
+    std::vector<Ombrel::Sound*> all = canisterSounds;
+    all.push_back(&cappedSound);
+    all.push_back(&nothingToCapSound);
+    for (Ombrel::Sound& sound : wastageSounds) {
+        all.push_back(&sound);
+    }
+    return all;
+}
+
 void ScreamCollection::end()
 {
-    for (Ombrel::Sound* sound : canisterSounds) {
+    for (Ombrel::Sound* sound : levelSounds()) {
         sound->unload();
-    }
-    cappedSound.unload();
-    nothingToCapSound.unload();
-    for (Ombrel::Sound& sound : wastageSounds) {
-        sound.unload();
     }
     flyingCanisters.clear();
     cursor.visible = true;

@@ -61,6 +61,8 @@ private:
     void pruneFlyingCanisters(MoveBlob* sender);
     int clockMs() const;
     void deleteTubeRack();
+    // The sounds loaded for a level and unloaded after it.
+    std::vector<Ombrel::Sound*> levelSounds();
 
     ScreamLevel settings;       // the level played
 

@@ -17,6 +17,21 @@ constexpr int spinY = 90;
 constexpr int pourX = 150, pourY = -20;
 constexpr int drinkButtonX = 120, drinkButtonY = 40;
 
+// The pictures every activity shows, placed for the 640 × 480 stage: the exit
+// buttons, the level frames and the gold card.
+inline Assets::WadWriter activityPictures()
+{
+    using GameTest::picture;
+    Assets::WadWriter shared;
+    shared.add(picture("if00l_000", 40, 30, 0xFFC0C000u, -280, -200));
+    shared.add(picture("if00b_000", 40, 30, 0xFF00C0C0u, 280, -200));
+    for (int level = 1; level <= 30; ++level) {
+        shared.add(picture(lunchName("iflv_%3.3d", level).chars(), 20, 20, 0xFF000000u, 0, -200));
+    }
+    shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u));
+    return shared;
+}
+
 inline void addMachines(Assets::WadWriter& room, std::initializer_list<int> foods)
 {
     using GameTest::picture;

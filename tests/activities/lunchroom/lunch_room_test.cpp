@@ -57,14 +57,8 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
-        Assets::WadWriter shared;
+        Assets::WadWriter shared = LunchTest::activityPictures();
         shared.add(picture("bg4c_100", stageW, stageH, 0xFF306030u, 0, 0, 1000));
-        shared.add(picture("if00l_000", 40, 30, 0xFFC0C000u, -280, -200));
-        shared.add(picture("if00b_000", 40, 30, 0xFF00C0C0u, 280, -200));
-        for (int level = 1; level <= 30; ++level) {
-            shared.add(picture(lunchName("iflv_%3.3d", level).chars(), 20, 20, 0xFF000000u, 0, -200));
-        }
-        shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u));
         write("data/activity.wad", shared.bytes());
 
         Assets::WadWriter room;

@@ -20,6 +20,18 @@
 
 namespace {
 
+// The first parcel on the belt past x = -150 that is in a state to be taken.
+const MailParcel* parcelInReach()
+{
+    for (int i = 0; i < MailRoomProbe::belt().parcelCount(); ++i) {
+        const MailParcel* p = MailRoomProbe::belt().parcel(i);
+        if (MailRoomProbe::state(*p) == MailParcel::onBelt && MailRoomProbe::x(*p) > -150) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 constexpr int stageW = 640, stageH = 480;
 constexpr int binY = -150;
 int binX(int i) { return -200 + i * 50; }
@@ -183,12 +195,9 @@ TEST_F(MailRoomRun, SortingEveryParcelIntoItsBinWinsAndTheNextLevelBegins)
             return;
         }
         if (look.cursorMode == MailRoom::handMode) {
-            for (int i = 0; i < MailRoomProbe::belt().parcelCount(); ++i) {
-                const MailParcel* p = MailRoomProbe::belt().parcel(i);
-                if (MailRoomProbe::state(*p) == MailParcel::onBelt && MailRoomProbe::x(*p) > -150) {
-                    click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
-                    return;
-                }
+            if (const MailParcel* p = parcelInReach()) {
+                click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
+                return;
             }
         } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
             for (int i = 0; i < mailBinCount; ++i) {
@@ -262,12 +271,9 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
             return;
         }
         if (look.cursorMode == MailRoom::handMode) {
-            for (int i = 0; i < MailRoomProbe::belt().parcelCount(); ++i) {
-                const MailParcel* p = MailRoomProbe::belt().parcel(i);
-                if (MailRoomProbe::state(*p) == MailParcel::onBelt && MailRoomProbe::x(*p) > -150) {
-                    click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
-                    return;
-                }
+            if (const MailParcel* p = parcelInReach()) {
+                click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
+                return;
             }
         } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
             for (int i = 0; i < mailBinCount; ++i) {
@@ -293,18 +299,6 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
 } // namespace
 
 namespace {
-
-// The first parcel on the belt past x = -150 that is in a state to be taken.
-const MailParcel* parcelInReach()
-{
-    for (int i = 0; i < MailRoomProbe::belt().parcelCount(); ++i) {
-        const MailParcel* p = MailRoomProbe::belt().parcel(i);
-        if (MailRoomProbe::state(*p) == MailParcel::onBelt && MailRoomProbe::x(*p) > -150) {
-            return p;
-        }
-    }
-    return nullptr;
-}
 
 TEST_F(MailRoomRun, ToxicParcelFallingOffExplodesAndTheLevelStartsAgain)
 {

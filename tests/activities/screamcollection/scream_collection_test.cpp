@@ -503,11 +503,11 @@ std::string askedSince(const std::vector<std::string>& voices, std::size_t from)
 
 class ScreamRack : public ScreamCollectionRun {
 protected:
-    // Runs check once the scene is up (the pictures are there to load).
-    void whenUp(const std::function<void()>& check)
+    // Runs check once the scene is up on level 1 of the data (the pictures are there to load).
+    void whenUp(const std::function<void()>& check, const char* data = rackLevels)
     {
         writeRecords(1, 1);
-        writeLevels(rackLevels);
+        writeLevels(data);
         bool ran = false;
         onFrame = [&] {
             if (frames.size() == 5 && !ran) {
@@ -677,23 +677,15 @@ TEST_F(ScreamRack, DrainingStopsAtAnEmptyTube)
 TEST_F(ScreamRack, TheTrashPipeAloneStillGivesCanisters)
 {
     // Tubes 0 in the trash layout leaves only pipe 5 open; a run below TrashRatio cannot avoid it.
-    writeRecords(1, 1);
-    writeLevels("[Level1]\nspeed=5\nTimeBetweenCanisters=100000\nTubes=0\nLaughs=1\nScreams=1\nTrash=1\n"
-                "Wastage=9\n");
-    bool ran = false;
-    onFrame = [&] {
-        if (frames.size() != 5 || ran) {
-            return;
-        }
-        ran = true;
-        for (int k = 0; k < 20; ++k) {
-            const std::unique_ptr<MoveBlob> blob = screamCollection.makeCanister(5);
-            EXPECT_EQ(blob->pipeNumber(), 5);
-            EXPECT_NE(std::string(blob->pictureName()), "ga4hs_001");
-        }
-    };
-    ASSERT_EQ(play("", 300), 0) << backend.debugText();
-    EXPECT_TRUE(ran);
+    whenUp(
+        [] {
+            for (int k = 0; k < 20; ++k) {
+                const std::unique_ptr<MoveBlob> blob = screamCollection.makeCanister(5);
+                EXPECT_EQ(blob->pipeNumber(), 5);
+                EXPECT_NE(std::string(blob->pictureName()), "ga4hs_001");
+            }
+        },
+        "[Level1]\nspeed=5\nTimeBetweenCanisters=100000\nTubes=0\nLaughs=1\nScreams=1\nTrash=1\nWastage=9\n");
 }
 
 TEST_F(ScreamCollectionRun, ABurpInTheLaughTubeBlowsUpAndStartsTheLevelAgain)
