@@ -23,11 +23,7 @@ std::array<Ombrel::Sound*, 9> MailRoom::sounds()
 
 void MailRoom::addGraphics()
 {
-    const MailSpeedSettings speed = readMailSpeed();
-    basespeed = speed.basespeed;
-    speedinc = speed.speedinc;
-    distance = speed.distance;
-    duration = speed.duration;
+    speed = readMailSpeed();
     belt.addGraphics();
     binRack.addGraphics();
     Ombrel::Layer* layer = screen.layer(0);
@@ -52,16 +48,9 @@ void MailRoom::begin()
     resetWait();
     activate();
 
-    MailSpeedSettings speed;
-    speed.basespeed = basespeed;
-    speed.speedinc = speedinc;
-    speed.distance = distance;
-    speed.duration = duration;
-    const MailLevelRecord record = readMailLevel(currentLevel(), speed);
-    hitsNum = record.hitsNum;
-    missNum = record.missNum;
-    binRack.configure(record.bins);
-    belt.configure(record);
+    played = readMailLevel(currentLevel(), speed);
+    binRack.configure(played.bins);
+    belt.configure(played);
 
     screen.activate();
     cursorMode = handMode;
@@ -78,7 +67,7 @@ void MailRoom::begin()
     backRail.setDepth(108);
     hatch.setDepth(2);
 
-    levelClock.start(duration);
+    levelClock.start(speed.duration);
 
     toxicTouched = toxicStamped = wrongDisposal = 0;
     endState = playing;
@@ -158,9 +147,9 @@ void MailRoom::tick()
             restartLevel();
             return;
         }
-        auto show = [t](Ombrel::Animation& animation, float speed) {
+        auto show = [t](Ombrel::Animation& animation, float rate) {
             const int n = animation.frameCount();
-            int index = static_cast<int>(static_cast<float>(n) * t / 1.5f * speed);
+            int index = static_cast<int>(static_cast<float>(n) * t / 1.5f * rate);
             animation.setFrame(index >= n || index < 0 ? 0 : index);
         };
         show(explosionCloud, 4.0f);
@@ -210,7 +199,7 @@ void MailRoom::idleHints()
 
 void MailRoom::updateCounters()
 {
-    const int left = hitsNum - belt.hits();
+    const int left = played.hitsNum - belt.hits();
     const int misses = belt.misses();
     remainingTens.setFrame(left / 10);
     remainingOnes.setFrame(left % 10);
@@ -241,17 +230,17 @@ void MailRoom::endTest()
     if (belt.firstToxicNow()) {
         playVO("vo4amh_005");
     }
-    if (missWarned == 0 && misses + 2 == missNum) {
+    if (missWarned == 0 && misses + 2 == played.missNum) {
         playVO((gameRand() & 1) != 0 ? "vo4amh_004" : "vo4amh_003");
         missWarned = 1;
     }
-    if (belt.hits() >= hitsNum) {
+    if (belt.hits() >= played.hitsNum) {
         endState = won;
         winStep = 0;
         return;
     }
     const float clock = levelClock.value();
-    if (misses < missNum && clock < 1.0f && toxicTouched == 0 && toxicStamped == 0 && wrongDisposal == 0
+    if (misses < played.missNum && clock < 1.0f && toxicTouched == 0 && toxicStamped == 0 && wrongDisposal == 0
         && !belt.toxicFell()) {
         return;
     }
@@ -274,7 +263,7 @@ void MailRoom::endTest()
         if (clock >= 1.0f) {
             line.format("vo4amc_00%i", randInt(6, 7));
             playVO(line.chars());
-        } else if (misses >= missNum) {
+        } else if (misses >= played.missNum) {
             line.format("vo4amc_0%2.2d", randInt(8, 11));
             playVO(line.chars());
         }

@@ -59,12 +59,8 @@ private:
     RateTimer disposalTimer;
     RateTimer idleTimer;
     MailClock levelClock{&screen};
-    float basespeed = 0.0f;
-    float speedinc = 0.0f;
-    float distance = 0.0f;
-    float duration = 0.0f;
-    int hitsNum = 0;
-    int missNum = 0;
+    MailSpeedSettings speed;        // the belt's speed rule and the level clock's duration
+    MailLevelRecord played;         // the level being played
 
     Ombrel::Image stampCursor{"ga4aSC_00"};
     Ombrel::Image stampHolder{"ga4aSH_00"};
