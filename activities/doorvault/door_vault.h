@@ -22,6 +22,8 @@ public:
     DoorVault();
     ~DoorVault() override;
 
+    // The run's first entry: no level carries over into it.
+    void init() override;
     void addGraphics() override;
     void begin() override;
     void end() override;
@@ -50,21 +52,20 @@ public:
     VaultSock* fallingSock() const { return sock; }
     const Ombrel::Animation& wallButton() const { return button; }
     const Ombrel::Animation& catcher() const { return catcherHead; }
-    int levelSockTime() const { return sockTime; }
-    int levelSpeed() const { return trackSpeed; }
-    DoorRef pim() const { return pimDoor; }
+    int levelSockTime() const { return level_.sockTime; }
+    int levelSpeed() const { return level_.trackSpeed; }
+    DoorRef pim() const { return level_.pimDoor; }
 
 private:
     // The level's outcome checks of one pass; true once the level was replaced
     // (or left), so that the pass ends there.
     Ombrel::TaskBody levelLost(const char* voice, bool& done);
     Ombrel::TaskBody levelWon(bool& done);
-    void buildDoors(const VaultLevelData& data);
+    void buildDoors();
     // Takes the level apart; with the task lists frozen by a fatal error the
     // level's objects are left to the ending program.
     void tearDown();
 
-    DoorRef pimDoor;
     Ombrel::Image backdrop{"bg4eDT_100"};
     VaultRails rails;
     VaultTracks tracks;
@@ -91,26 +92,18 @@ private:
     bool won = false;
     bool lost = false;
     bool wasOnPimTrack = false;
-    bool giggleOnlyOnPimTrack = true;
-    bool multiTrackBubbles = false;
     bool multiTrackHintPlayed = false;
     unsigned sockClock = 0;
     int sockInterval = 3000;
-    int skarleLevel = 0;
-    int bubbleCount = 0;
+    int bubblesLeft = 0;    // the level's bubble doors not yet opened
     Kestrum::String voiceName;
     Ombrel::Sound sockTimeoutSound{"fx4eSC_001"};
     Ombrel::Sound catcherSound{"fx4eSC_002"};
     Ombrel::Sound sockThrowSound{"fx4eSK_002"};
     Ombrel::Sound giggleSound;
-    int skarleReturns = 0;
-    int sockTime = 0;
-    int trackSpeed = 0;
-    int sockLanes = 0;
-    int trackCount = 0;
-    // Carried from level to level: Speed and the sock time stay when a level
-    // leaves them out.
-    VaultLevelData carried;
+    // The level being played, read over the one before: Speed and the sock
+    // time stay when a level leaves them out.
+    VaultLevelData level_;
 };
 
 extern DoorVault doorVault;
