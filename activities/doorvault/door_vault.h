@@ -31,6 +31,14 @@ public:
     void onNotify(Ombrel::Service* sender) override;
     bool hasLevel() override;
 
+    // The level being played, for tests.
+    const VaultTracks& doorTracks() const { return tracks; }
+    const VaultHobbinax* heroTask() const { return hero.get(); }
+    VaultSkarle* antagonist() const { return skarle.get(); }
+    const Ombrel::Animation& wallButton() const { return button; }
+    const Ombrel::Animation& catcher() const { return catcherHead; }
+
+private:
     // Builds the current level; false when its topic is missing. A level the
     // vault cannot play is a fatal error naming the file, level, key and value.
     bool loadLevel();
@@ -44,19 +52,6 @@ public:
     void idleHints();
     void giggle();
 
-    // The level being played, for tests.
-    const VaultTracks& doorTracks() const { return tracks; }
-    const VaultRails& railPictures() const { return rails; }
-    VaultHobbinax* heroTask() const { return hero.get(); }
-    VaultSkarle* antagonist() const { return skarle.get(); }
-    VaultSock* fallingSock() const { return sock; }
-    const Ombrel::Animation& wallButton() const { return button; }
-    const Ombrel::Animation& catcher() const { return catcherHead; }
-    int levelSockTime() const { return level_.sockTime; }
-    int levelSpeed() const { return level_.trackSpeed; }
-    DoorRef pim() const { return level_.pimDoor; }
-
-private:
     // The level's outcome checks of one pass; true once the level was replaced
     // (or left), so that the pass ends there.
     Ombrel::TaskBody levelLost(const char* voice, bool& done);
