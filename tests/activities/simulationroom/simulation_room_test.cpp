@@ -538,20 +538,9 @@ TEST_P(BadStartCell, IsAClearError)
     const BadStartCase& c = GetParam();
     writeRecords(1, 1);
     writeLevels(c.levels);
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 8000;
-    backend.display.modeList = {{stageW, stageH, 32}};
     stage.startScene = "SimulationRoom";
-    WinMain(nullptr, nullptr, "", 1);
-    // The fatal path leaves noFree set, as in the program it ends: the scene's
-    // services stay in their lists, which are not torn down at exit.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    const std::string box = runToFatal(stage, c.script, 8000);
+    EXPECT_NE(box.find(c.message), std::string::npos) << box;
 }
 
 const BadStartCase badStartCases[] = {
