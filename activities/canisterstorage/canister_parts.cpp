@@ -152,6 +152,8 @@ void Skarle::show(Ombrel::Layer* layer)
     loadInPlace(animation);
     animation.visible = false;
     running = 0;
+    // Each level starts his script from its top, not where the last one left it.
+    resetWait();
     activate();
 }
 

@@ -198,6 +198,18 @@ CanisterStorage::CanisterStorage() : ActivityScene("CanisterStorage", "bg4k_100"
 
 CanisterStorage::~CanisterStorage() = default;
 
+void CanisterStorage::init()
+{
+    // Settings carried from level to level, the picker's budgets and histories,
+    // and the introductions said once: a run starts them from nothing, also
+    // after the engine was reset in the same process.
+    level_ = CanisterLevel{};
+    keysSet_ = 0;
+    picker = CanisterPicker{};
+    goldIntroSaid = trashIntroSaid = cyclingIntroSaid = 0;
+    ActivityScene::init();
+}
+
 void CanisterStorage::addGraphics()
 {
     Ombrel::Layer* layer = screen.layer(0);

@@ -57,6 +57,8 @@ public:
     CanisterStorage();
     ~CanisterStorage() override;
 
+    // The run's first entry: what lasts the whole run starts afresh.
+    void init() override;
     void addGraphics() override;
     void begin() override;
     void end() override;

@@ -22,18 +22,18 @@ public:
     void onNotify(Ombrel::Service* sender) override;
     void end() override;
 
-    // Reads and lays out the current level, starts the clock (not running) and
-    // takes the speed; false, with the developer scene asked for, when the
-    // level's topic is missing or empty.
-    bool loadLevel();
     bool hasLevel() override;
 
     // For tests: the board as the level shows it.
-    DispatchBoard& boardView() { return board; }
+    const DispatchBoard& boardView() const { return board; }
     bool startedLevel() const { return started != 0; }
     int foldersLeftView() const { return foldersLeft; }
 
 private:
+    // Reads and lays out the current level, starts the clock (not running) and
+    // takes the speed; false, with the developer scene asked for, when the
+    // level's topic is missing or empty.
+    bool loadLevel();
     void takeButtonClick();
     Ombrel::TaskBody levelWon();
 

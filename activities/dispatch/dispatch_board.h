@@ -64,8 +64,11 @@ public:
     void setFlightVector(int x1, int y1, int x2, int y2);
 
     Ombrel::Image& idleButton(int colour, int row) { return *idle[colour][row]; }
+    const Ombrel::Image& idleButton(int colour, int row) const { return *idle[colour][row]; }
     Ombrel::Image& pressedButton(int colour, int row) { return *pressed[colour][row]; }
+    const Ombrel::Image& pressedButton(int colour, int row) const { return *pressed[colour][row]; }
     Ombrel::Image& slotPicture(int slot) { return *slots[slot]; }
+    const Ombrel::Image& slotPicture(int slot) const { return *slots[slot]; }
     const std::vector<std::unique_ptr<Folder>>& folders() const { return folderList; }
 
     int state = waitingForPress;

@@ -7,6 +7,9 @@
 #include "engine/graphics/frame.h"
 #include "engine/input/input_events.h"
 
+#include <algorithm>
+#include <iterator>
+
 DispatchIntro dispatchIntro;
 
 namespace {
@@ -28,6 +31,13 @@ constexpr int closeEnough = 50;
 DispatchIntro::DispatchIntro() : ActivitySceneIntro("DispatchIntro", "bg4g_001", "bg4gD_000", "bg4gDT_000") {}
 
 DispatchIntro::~DispatchIntro() = default;
+
+void DispatchIntro::init()
+{
+    // Also after the engine was reset in the same process.
+    std::fill(std::begin(seen), std::end(seen), static_cast<unsigned char>(0));
+    ActivitySceneIntro::init();
+}
 
 void DispatchIntro::addGraphics()
 {

@@ -15,24 +15,25 @@ public:
     DispatchIntro();
     ~DispatchIntro() override;
 
+    // The run's first entry: no character has seen the intro yet.
+    void init() override;
     void addGraphics() override;
     void begin() override;
     Ombrel::TaskBody run() override;
     void onNotify(Ombrel::Service* sender) override;
     void end() override;
 
+    // For tests.
+    const DispatchBoard& boardView() const { return board; }
+    const Ombrel::Image& pointerView() const { return pointer; }
+
+private:
     // Starts a line on the intro's own voice (not the voice channel); each
     // writes the debug line "DispatchIntro line NAME".
     void playLine(const char* name);
     // One step of the pointer toward the button of the first folder's next
     // tab (pressing it on arrival), or of a flight picture toward its slot.
     bool pointerStep(Ombrel::Graphic& g);
-
-    // For tests.
-    DispatchBoard& boardView() { return board; }
-    const Ombrel::Image& pointerView() const { return pointer; }
-
-private:
     Ombrel::TaskBody waitForLine();
     void showHighlights(bool shown);
 

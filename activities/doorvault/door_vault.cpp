@@ -35,6 +35,13 @@ void loadOnLayer(Ombrel::Layer* layer, Ombrel::Graphic& graphic)
 
 DoorVault::DoorVault() : ActivityScene("DoorVault", "bg4e_100") {}
 
+void DoorVault::init()
+{
+    // A run starts without a level before it, also after the engine was reset.
+    level_ = VaultLevelData{};
+    ActivityScene::init();
+}
+
 DoorVault::~DoorVault()
 {
     if (engineListsFrozen()) {
@@ -54,36 +61,25 @@ bool DoorVault::hasLevel() { return findVaultLevel(currentLevel()) != nullptr; }
 
 bool DoorVault::loadLevel()
 {
-    trackCount = 0;
-    skarleLevel = 1;
     Kestrum::Node* topic = findVaultLevel(currentLevel());
     if (topic == nullptr) {
         return false;
     }
-    VaultLevelData data = carried;
+    // Read over the level before: Speed and the sock time carry over.
     Kestrum::String error;
-    if (!readVaultLevel(topic, data, error)) {
+    if (!readVaultLevel(topic, level_, error)) {
         Ombrel::fatal("%s", error.chars());
     }
-    carried = data;
-    trackSpeed = data.trackSpeed;
-    skarleLevel = data.skarleLevel;
-    giggleOnlyOnPimTrack = data.giggleOnlyOnPimTrack;
-    sockTime = data.sockTime;
-    skarleReturns = data.skarleReturns;
-    sockLanes = data.sockLanes;
-    pimDoor = data.pimDoor;
-    bubbleCount = data.bubbleCount;
-    multiTrackBubbles = data.multiTrackBubbles;
-    trackCount = static_cast<int>(data.tracks.size());
+    bubblesLeft = level_.bubbleCount;
     buildBackdrop();
-    buildDoors(data);
-    vaultDoorAt(tracks, pimDoor).hasPim = true;
+    buildDoors();
+    vaultDoorAt(tracks, level_.pimDoor).hasPim = true;
     return true;
 }
 
 void DoorVault::buildBackdrop()
 {
+    const int trackCount = static_cast<int>(level_.tracks.size());
     backdrop.setName(vaultBackdropName(trackCount));
     for (int i = 0; i < trackCount; ++i) {
         rails.push_back(std::make_unique<Ombrel::Image>(vaultRailName(trackCount, i).chars()));
@@ -96,8 +92,9 @@ void DoorVault::buildBackdrop()
     }
 }
 
-void DoorVault::buildDoors(const VaultLevelData& data)
+void DoorVault::buildDoors()
 {
+    const VaultLevelData& data = level_;
     const int w = vaultScreenWidth(&screen);
     for (std::size_t i = 0; i < data.tracks.size(); ++i) {
         const std::vector<VaultDoorEntry>& entries = data.tracks[i];
@@ -107,7 +104,7 @@ void DoorVault::buildDoors(const VaultLevelData& data)
         int x = vaultFirstDoorX(w, n);
         const int direction = vaultTrackDirection(static_cast<int>(i));
         for (const VaultDoorEntry& entry : entries) {
-            auto door = std::make_unique<VaultDoor>(entry.kind, &screen, direction, trackSpeed, entry.link, this,
+            auto door = std::make_unique<VaultDoor>(entry.kind, &screen, direction, data.trackSpeed, entry.link, this,
                                                     data.seePim, data.seeBubbles);
             door->setPosition(x, rails[i]->y + door->picture().height / 2);
             track.push_back(std::move(door));
@@ -118,11 +115,7 @@ void DoorVault::buildDoors(const VaultLevelData& data)
 
 void DoorVault::begin()
 {
-    multiTrackBubbles = false;
-    giggleOnlyOnPimTrack = true;
-    bubbleCount = 0;
     wasOnPimTrack = false;
-    skarleReturns = 0;
     lost = won = catcherUsed = catcherDescending = catcherRising = false;
     if (!loadLevel()) {
         // The player records name a level the data do not hold (or there are none).
@@ -133,10 +126,11 @@ void DoorVault::begin()
         Ombrel::fatal("%s Level%d: no such level", vaultDataFile, currentLevel());
     }
     skarle.reset();
-    hero = std::make_unique<VaultHobbinax>(&screen, tracks, trackSpeed, rails, sockTime);
+    hero = std::make_unique<VaultHobbinax>(&screen, tracks, level_.trackSpeed, rails, level_.sockTime);
     hero->setClient(this);
-    if (skarleLevel != 0) {
-        skarle = std::make_unique<VaultSkarle>(&screen, tracks, skarleReturns, skarleLevel, pimDoor);
+    if (level_.skarleLevel != 0) {
+        skarle = std::make_unique<VaultSkarle>(&screen, tracks, level_.skarleReturns, level_.skarleLevel,
+                                               level_.pimDoor);
         skarle->setClient(this);
     }
     sock = nullptr;
@@ -291,7 +285,7 @@ Ombrel::TaskBody DoorVault::run()
         stepCatcher();
         idleHints();
         giggle();
-        if (multiTrackBubbles && !multiTrackHintPlayed) {
+        if (level_.multiTrackBubbles && !multiTrackHintPlayed) {
             multiTrackHintPlayed = true;
             playVO("vo4eAI_002");
         }
@@ -299,15 +293,15 @@ Ombrel::TaskBody DoorVault::run()
             button.setFrame(0);
             buttonTimer.stop();
         }
-        if (sockLanes != 0 && sockAllowed &&
+        if (level_.sockLanes != 0 && sockAllowed &&
             static_cast<unsigned>(Ombrel::frameTime()) - sockClock > static_cast<unsigned>(sockInterval)) {
-            sock = new VaultSock(&screen, hero.get(), skarle.get(), sockLanes);
+            sock = new VaultSock(&screen, hero.get(), skarle.get(), level_.sockLanes);
             sock->setClient(this);
             sockAllowed = false;
         }
         // Only a sock carried counts: the hero zeroes his sock clock in his own
         // step, which may come after this one in a frame.
-        if (hero && hero->carryingSock && hero->sockTime() > sockTime) {
+        if (hero && hero->carryingSock && hero->sockTime() > level_.sockTime) {
             hero->carryingSock = false;
             keyboard.deactivate();
             sockTimeoutSound.play();
@@ -375,7 +369,7 @@ void DoorVault::onNotify(Ombrel::Service* sender)
         switch (hero->notifyCode) {
         case VaultHobbinax::pimFound: won = true; break;
         case VaultHobbinax::sockCaught:
-            if (bubbleCount == 0) {
+            if (bubblesLeft == 0) {
                 if (skarle && skarle->present) {
                     playVO("vo4eMH_002");
                 }
@@ -384,8 +378,8 @@ void DoorVault::onNotify(Ombrel::Service* sender)
             }
             break;
         case VaultHobbinax::bubblePopped:
-            --bubbleCount;
-            playVO(bubbleCount == 0 ? "vo4eAH_006" : "vo4eAH_007");
+            --bubblesLeft;
+            playVO(bubblesLeft == 0 ? "vo4eAH_006" : "vo4eAH_007");
             break;
         case VaultHobbinax::sockWarningLong: playVO("vo4eAH_004"); break;
         case VaultHobbinax::sockWarningShort: playVO("vo4eAH_005"); break;
@@ -404,8 +398,8 @@ void DoorVault::onNotify(Ombrel::Service* sender)
             break;
         case VaultSkarle::wentForBubble: playVO("vo4eMH_004"); break;
         case VaultSkarle::poppedBubble:
-            --bubbleCount;
-            playVO(bubbleCount == 0 ? "vo4eAH_006" : "vo4eAH_007");
+            --bubblesLeft;
+            playVO(bubblesLeft == 0 ? "vo4eAH_006" : "vo4eAH_007");
             break;
         case VaultSkarle::reachedPim: lost = true; break;
         default: break;
@@ -461,8 +455,8 @@ void DoorVault::dropCatcher()
     catcherTargetX = target.x();
     catcherTargetY = target.y();
     catcherDirection = target.direction;
-    const int armX =
-        catcherTargetX + ((vaultScreenWidth(&screen) / 2 + catcherTargetY) / 10) * trackSpeed * catcherDirection;
+    const int drift = (vaultScreenWidth(&screen) / 2 + catcherTargetY) / 10 * level_.trackSpeed;
+    const int armX = catcherTargetX + drift * catcherDirection;
     catcherArm.x = armX;
     catcherHead.x = armX - 4;
     catcherArm.visible = true;
@@ -523,8 +517,8 @@ void DoorVault::giggle()
         return;
     }
     bool due = false;
-    if (giggleOnlyOnPimTrack) {
-        if (hero->position.track != pimDoor.track) {
+    if (level_.giggleOnlyOnPimTrack) {
+        if (hero->position.track != level_.pimDoor.track) {
             wasOnPimTrack = false;
             return;
         }

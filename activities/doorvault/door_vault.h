@@ -22,6 +22,8 @@ public:
     DoorVault();
     ~DoorVault() override;
 
+    // The run's first entry: no level carries over into it.
+    void init() override;
     void addGraphics() override;
     void begin() override;
     void end() override;
@@ -29,6 +31,14 @@ public:
     void onNotify(Ombrel::Service* sender) override;
     bool hasLevel() override;
 
+    // The level being played, for tests.
+    const VaultTracks& doorTracks() const { return tracks; }
+    const VaultHobbinax* heroTask() const { return hero.get(); }
+    VaultSkarle* antagonist() const { return skarle.get(); }
+    const Ombrel::Animation& wallButton() const { return button; }
+    const Ombrel::Animation& catcher() const { return catcherHead; }
+
+private:
     // Builds the current level; false when its topic is missing. A level the
     // vault cannot play is a fatal error naming the file, level, key and value.
     bool loadLevel();
@@ -42,29 +52,15 @@ public:
     void idleHints();
     void giggle();
 
-    // The level being played, for tests.
-    const VaultTracks& doorTracks() const { return tracks; }
-    const VaultRails& railPictures() const { return rails; }
-    VaultHobbinax* heroTask() const { return hero.get(); }
-    VaultSkarle* antagonist() const { return skarle.get(); }
-    VaultSock* fallingSock() const { return sock; }
-    const Ombrel::Animation& wallButton() const { return button; }
-    const Ombrel::Animation& catcher() const { return catcherHead; }
-    int levelSockTime() const { return sockTime; }
-    int levelSpeed() const { return trackSpeed; }
-    DoorRef pim() const { return pimDoor; }
-
-private:
     // The level's outcome checks of one pass; true once the level was replaced
     // (or left), so that the pass ends there.
     Ombrel::TaskBody levelLost(const char* voice, bool& done);
     Ombrel::TaskBody levelWon(bool& done);
-    void buildDoors(const VaultLevelData& data);
+    void buildDoors();
     // Takes the level apart; with the task lists frozen by a fatal error the
     // level's objects are left to the ending program.
     void tearDown();
 
-    DoorRef pimDoor;
     Ombrel::Image backdrop{"bg4eDT_100"};
     VaultRails rails;
     VaultTracks tracks;
@@ -91,26 +87,18 @@ private:
     bool won = false;
     bool lost = false;
     bool wasOnPimTrack = false;
-    bool giggleOnlyOnPimTrack = true;
-    bool multiTrackBubbles = false;
     bool multiTrackHintPlayed = false;
     unsigned sockClock = 0;
     int sockInterval = 3000;
-    int skarleLevel = 0;
-    int bubbleCount = 0;
+    int bubblesLeft = 0;    // the level's bubble doors not yet opened
     Kestrum::String voiceName;
     Ombrel::Sound sockTimeoutSound{"fx4eSC_001"};
     Ombrel::Sound catcherSound{"fx4eSC_002"};
     Ombrel::Sound sockThrowSound{"fx4eSK_002"};
     Ombrel::Sound giggleSound;
-    int skarleReturns = 0;
-    int sockTime = 0;
-    int trackSpeed = 0;
-    int sockLanes = 0;
-    int trackCount = 0;
-    // Carried from level to level: Speed and the sock time stay when a level
-    // leaves them out.
-    VaultLevelData carried;
+    // The level being played, read over the one before: Speed and the sock
+    // time stay when a level leaves them out.
+    VaultLevelData level_;
 };
 
 extern DoorVault doorVault;

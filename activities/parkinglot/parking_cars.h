@@ -56,8 +56,10 @@ class Car;
 struct ParkingLotWorld {
     ParkingLotWorld();
 
-    int carSpeed = 9;
-    int levelSpeed = 9;
+    static constexpr int startSpeed = 9;
+
+    int carSpeed = startSpeed;
+    int levelSpeed = startSpeed;
     int crashesLeft = 10;
     int lotKind = '1';
     std::vector<std::unique_ptr<Car>> carList;
@@ -94,6 +96,8 @@ struct ParkingLotWorld {
     int stoppedReminderTime = 0;
     int driveReminderTime = 0;
 
+    // The speed a run starts with: a level without one keeps the last level's.
+    void startRun() { carSpeed = levelSpeed = startSpeed; }
     // Every sound of the lot loaded (the ambience looping), or unloaded.
     void loadSounds();
     void unloadSounds();

@@ -62,12 +62,21 @@ ParkingLot_Scene::ParkingLot_Scene() : ActivityScene("ParkingLot", "bg4d_100")
 
 ParkingLot_Scene::~ParkingLot_Scene() = default;
 
+void ParkingLot_Scene::init()
+{
+    // Also after the engine was reset in the same process.
+    lotWorld.startRun();
+    honkReminderIndex = 0;
+    specialCrashToggle = 0;
+    ActivityScene::init();
+}
+
 void ParkingLot_Scene::enter()
 {
     const int level = currentLevel();
     char bank[16];
     std::snprintf(bank, sizeof bank, "ParkingLot%d", level <= 10 ? 1 : level <= 20 ? 2 : 3);
-    soundBank = Ombrel::Ras::open(bank, nullptr, &Ombrel::dataDevice);
+    soundBank.reset(Ombrel::Ras::open(bank, nullptr, &Ombrel::dataDevice));
     soundBank->waitLoaded();
     soundBank->makeCurrent();
     ActivityScene::enter();
@@ -346,10 +355,7 @@ void ParkingLot_Scene::end()
     lotWorld.collisionMap.unload();
     clearLot();
     parkingLotClock.deactivate();
-    if (soundBank != nullptr) {
-        soundBank->release();
-        soundBank = nullptr;
-    }
+    soundBank.reset();
 }
 
 Ombrel::TaskBody ParkingLot_Scene::honk()

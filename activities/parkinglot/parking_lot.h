@@ -1,5 +1,6 @@
 #pragma once
 #include "activities/parkinglot/parking_cars.h"
+#include "engine/resources/ras.h"
 #include "game/activity_scene.h"
 #include "game/countdown_clock.h"
 
@@ -21,6 +22,8 @@ public:
     ParkingLot_Scene();
     ~ParkingLot_Scene() override;
 
+    // The run's first entry: what carries over from level to level starts afresh.
+    void init() override;
     // Opens the level's sound bank and waits for it, then the activity's entry.
     void enter() override;
     void addGraphics() override;
@@ -55,7 +58,11 @@ private:
     unsigned char lostFlag = 0;
     Car* currentCar = nullptr;
     Car* nextCar = nullptr;
-    Ombrel::Ras* soundBank = nullptr;
+    // The level's sound bank, opened at entry; its open given back at the end.
+    struct CloseArchive {
+        void operator()(Ombrel::Ras* archive) const { archive->release(); }
+    };
+    std::unique_ptr<Ombrel::Ras, CloseArchive> soundBank;
     unsigned char exploded = 0;
     int state = waitingForStart;
     unsigned char announceL = 1;

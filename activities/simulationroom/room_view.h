@@ -33,6 +33,15 @@ public:
     bool hitsCell(int column, int row);
     void unload();
 
+private:
+    // The room and its view move, disarm and voice the toy; tests read it.
+    friend class SimulationRoom;
+    friend class ViewPort;
+    friend struct SimulationRoomProbe;
+
+    void setKind();
+    void chooseVoice();
+
     int kind = none;
     int direction = up;
     Ombrel::Animation animation;
@@ -42,10 +51,6 @@ public:
     int column;
     int row;
     unsigned char letter;
-
-private:
-    void setKind();
-    void chooseVoice();
 };
 
 // The darkness around the spotlight window: four masks around the frame picture
@@ -80,6 +85,16 @@ public:
     int screenWidth() const;
     int screenHeight() const;
 
+private:
+    // The room takes the arrival's step; tests read the window.
+    friend class SimulationRoom;
+    friend struct SimulationRoomProbe;
+
+    void addToLayer();
+    void moveRoom(int by);
+    void settle();
+    void scrollStep();
+
     int dx = 0;
     int dy = 0;
     unsigned char moving = 0;
@@ -105,10 +120,4 @@ public:
     unsigned char wide;
     unsigned char scrolling = 0;
     unsigned char smallFrame = 0;
-
-private:
-    void addToLayer();
-    void moveRoom(int by);
-    void settle();
-    void scrollStep();
 };

@@ -28,6 +28,10 @@ public:
     void pushStep();
     void handleKey();
 
+private:
+    // Reads the room's state for the tests that look at it; defined there.
+    friend struct SimulationRoomProbe;
+
     Ombrel::Image grid{"ly4tg_000"};
     Ombrel::Animation closing{"ga4fk1_0"};
     Ombrel::Rectangle blackout{Ombrel::GraphicOptions{.depth = 2000, .colour = 0xFF000000u}};
@@ -54,7 +58,6 @@ public:
     Ombrel::Sound winSound{"fx4fWN_001"};
     Kestrum::String voiceName;
 
-private:
     void readFloorMap(Kestrum::Node* map);
     Ombrel::TaskBody playClosing();
 };

@@ -298,19 +298,9 @@ TEST_P(BadLevelData, StopsTheProgramNamingIt)
     if (std::string(c.name) != "MissingFile") {
         writeLevels(c.levels);
     }
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 8000;
-    backend.display.modeList = {{GameTest::stageW, GameTest::stageH, 32}};
     stage.startScene = "CanisterStorage";
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-    // The fatal path leaves noFree set, as in the program it ends.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    const std::string box = runToFatal(stage, c.script, 8000);
+    EXPECT_NE(box.find(c.message), std::string::npos) << box;
 }
 
 const std::string good = level(1, 5, 1, 5);

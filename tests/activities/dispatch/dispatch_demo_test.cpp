@@ -42,7 +42,7 @@ TEST_F(DispatchRun, EveryDemoLevelIsBuiltWithItsFoldersOnTheirSlots)
         if (Ombrel::currentScene != &dispatchScene || checked == requested) {
             return;
         }
-        DispatchBoard& board = dispatchScene.boardView();
+        const DispatchBoard& board = dispatchScene.boardView();
         const std::vector<std::string> tokens = demoFolders(root, requested);
         const std::string level = "level " + std::to_string(requested);
         if (tokens.empty() || board.folders().size() != tokens.size()) {

@@ -71,7 +71,7 @@ protected:
     void clickButton(int at, char colour)
     {
         clickAt(at, [colour] {
-            DispatchBoard& board = dispatchScene.boardView();
+            const DispatchBoard& board = dispatchScene.boardView();
             const Ombrel::Image& button = board.idleButton(colourIndex(colour), board.activeRow);
             return Point{button.x, button.y};
         });

@@ -5,8 +5,6 @@
 
 #include "game/locker.h"
 
-#include <cstring>
-
 namespace {
 
 using DispatchTest::DispatchRun;
@@ -19,20 +17,13 @@ const std::vector<std::string> demonstrationLines = {"vo4gMA_001", "vo4gMA_003",
 // The colours whose pressed button of row 1 came down, in order, while the intro showed.
 class IntroRun : public DispatchRun {
 protected:
-    void SetUp() override
-    {
-        DispatchRun::SetUp();
-        // Seen for the run: a test before this one in the same process may have watched it.
-        std::memset(dispatchIntro.seen, 0, sizeof dispatchIntro.seen);
-    }
-
     void watchIntro()
     {
         onFrame = [this] {
             if (Ombrel::currentScene != &dispatchIntro) {
                 return;
             }
-            DispatchBoard& board = dispatchIntro.boardView();
+            const DispatchBoard& board = dispatchIntro.boardView();
             for (int c = 0; c < dispatchColourCount; ++c) {
                 const bool down = board.pressedButton(c, 0).visible;
                 if (down && !wasDown[c]) {

@@ -15,7 +15,6 @@
 #include <platform/keys.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -24,8 +23,6 @@
 namespace {
 
 constexpr int stageW = 640, stageH = 480;
-// Marks a hero the frames have seen: a new level's hero may stand where the last one was freed.
-constexpr const char* heroMark = "seen by the test";
 
 struct Frame {
     int at = 0;
@@ -33,7 +30,8 @@ struct Frame {
     int maxLevel = 0;
     bool keys = false;
     const void* hero = nullptr;
-    bool newHero = false;   // the first frame of a hero (a freed one's address may come back)
+    float playClock = 0;    // the level's play clock, started again by every level start
+    bool newLevel = false;  // the first frame of a level
     int heroTrack = 0, heroDoor = 0, heroX = 0, heroY = 0, heroState = 0, heroSockTime = 0;
     bool heroSock = false;
     bool skarle = false, skarlePresent = false, skarleSock = false;
@@ -68,10 +66,10 @@ protected:
             f.level = PlayerProfile::instance()->currentLevel("DoorVault");
             f.maxLevel = PlayerProfile::instance()->maxLevel("DoorVault");
             f.keys = doorVault.keyboard.isActive();
-            if (VaultHobbinax* hero = doorVault.heroTask(); hero != nullptr) {
+            f.playClock = doorVault.playClock.value();
+            f.newLevel = frames.empty() || f.playClock < frames.back().playClock;
+            if (const VaultHobbinax* hero = doorVault.heroTask(); hero != nullptr) {
                 f.hero = hero;
-                f.newHero = std::strcmp(hero->value().chars(), heroMark) != 0;
-                hero->value() = Kestrum::String(heroMark);
                 f.heroTrack = hero->position.track;
                 f.heroDoor = hero->position.door;
                 f.heroX = hero->x();
@@ -141,12 +139,12 @@ protected:
         }
     }
 
-    // The number of level starts: a new hero each time.
+    // The number of level starts: the play clock starts again each time.
     int levelStarts() const
     {
         int starts = 0;
         for (const Frame& f : frames) {
-            starts += f.newHero ? 1 : 0;
+            starts += f.newLevel ? 1 : 0;
         }
         return starts;
     }
@@ -767,18 +765,8 @@ TEST_P(BadLevelData, IsAFatalErrorNamingIt)
     } else {
         std::filesystem::remove(root / "DoorVaultData.dat");
     }
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 15000;
-    backend.display.modeList = {{stageW, stageH, 32}};
-    WinMain(nullptr, nullptr, "", 1);
-    // The fatal path leaves noFree set, as in the program it ends.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    const std::string box = runToFatal(stage, c.script, 15000);
+    EXPECT_NE(box.find(c.message), std::string::npos) << box;
 }
 
 const std::string goodTracks = "Tracks\n\ta\n\t\tyellow=1,0\n\t\tyellow=1,0\n"

@@ -567,19 +567,9 @@ TEST_P(BadLevelData, IsAFatalErrorNamingTheValue)
     const BadDataCase& c = GetParam();
     writeRecords(2, 1);
     writeLevelsOnDemoLots(c.level);
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 15000;
     backend.frameStep = 20;
-    backend.display.modeList = {{stageW, stageH, 32}};
-    WinMain(nullptr, nullptr, "", 1);
-    // The fatal path leaves noFree set, as in the program it ends.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    const std::string box = runToFatal(stage, c.script, 15000);
+    EXPECT_NE(box.find(c.message), std::string::npos) << box;
 }
 
 const BadDataCase badDataCases[] = {

@@ -8,16 +8,44 @@
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/support/records.h"
-#include "tests/support/renew.h"
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+// The room's state a player cannot see in a frame, read only.
+struct SimulationRoomProbe {
+    static const SimulationRoom& room() { return simulationRoom; }
+    static int column() { return room().column; }
+    static int row() { return room().row; }
+    static bool started() { return room().started != 0; }
+    static bool wide() { return room().wide != 0; }
+    static bool talked() { return room().talked != 0; }
+    static bool exitReached() { return room().exitReached != 0; }
+    static const FloorMap& floorMap() { return room().floorMap; }
+    static const Ombrel::Image& roomFrame() { return room().roomFrame; }
+    static const char* closingName() { return room().closing.name(); }
+    // The windows: null before the level is built.
+    static const ViewPort* dimView() { return room().dimView.get(); }
+    static const ViewPort* darkView() { return room().darkView.get(); }
+    static const Ombrel::Image& window(const ViewPort& view) { return view.frame; }
+    static bool moving(const ViewPort& view) { return view.moving != 0; }
+    static const std::vector<std::unique_ptr<RoomToy>>& toys() { return room().toys; }
+    static int kind(const RoomToy& toy) { return toy.kind; }
+    static int direction(const RoomToy& toy) { return toy.direction; }
+    static int column(const RoomToy& toy) { return toy.column; }
+    static char letter(const RoomToy& toy) { return static_cast<char>(toy.letter); }
+    static const Ombrel::Animation& animation(const RoomToy& toy) { return toy.animation; }
+    static const char* soundName(const RoomToy& toy) { return toy.sound.name(); }
+    static const char* voiceName(const RoomToy& toy) { return toy.voiceName.chars(); }
+};
+
 namespace {
 
+using Probe = SimulationRoomProbe;
 using GameTest::picture;
 using GameTest::tone;
 
@@ -52,7 +80,6 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
-        ZibTest::renew(simulationRoom);
         Assets::WadWriter shared;
         shared.add(picture("bg4f_100", stageW, stageH, 0xFF202020u, 0, 0, 1000));
         shared.add(picture("bg4f_200", stageW, stageH, 0xFF202040u, 0, 0, 1000));
@@ -115,26 +142,26 @@ protected:
             Frame f;
             f.at = static_cast<int>(backend.elapsed);
             SimulationRoom& s = simulationRoom;
-            f.column = s.column;
-            f.row = s.row;
-            if (s.dimView != nullptr && s.darkView != nullptr) {
-                f.dimX = s.dimView->frame.x;
-                f.dimY = s.dimView->frame.y;
-                f.darkX = s.darkView->frame.x;
-                f.darkY = s.darkView->frame.y;
-                f.moving = s.dimView->moving != 0;
+            f.column = Probe::column();
+            f.row = Probe::row();
+            if (const ViewPort *dim = Probe::dimView(), *dark = Probe::darkView(); dim != nullptr && dark != nullptr) {
+                f.dimX = Probe::window(*dim).x;
+                f.dimY = Probe::window(*dim).y;
+                f.darkX = Probe::window(*dark).x;
+                f.darkY = Probe::window(*dark).y;
+                f.moving = Probe::moving(*dim);
             }
-            f.started = s.started != 0;
+            f.started = Probe::started();
             f.keys = s.keyboard.isActive();
             f.level = PlayerProfile::instance()->currentLevel("SimulationRoom");
             f.backgroundX = s.background.x;
-            f.roomFrameX = s.roomFrame.x;
+            f.roomFrameX = Probe::roomFrame().x;
             f.voice = voiceChannel.name();
-            f.floorMap = s.floorMap;
-            for (const std::unique_ptr<RoomToy>& toy : s.toys) {
-                f.toyKinds.push_back(toy->kind);
-                f.toyXs.push_back(toy->animation.x);
-                f.toyColumns.push_back(toy->column);
+            f.floorMap = Probe::floorMap();
+            for (const std::unique_ptr<RoomToy>& toy : Probe::toys()) {
+                f.toyKinds.push_back(Probe::kind(*toy));
+                f.toyXs.push_back(Probe::animation(*toy).x);
+                f.toyColumns.push_back(Probe::column(*toy));
             }
             frames.push_back(f);
             if (onFrame) {
@@ -183,14 +210,14 @@ TEST_P(FloorMapReading, RowsCellsAndToys)
     std::string backgroundName, frameName, closingName;
     onFrame = [&] {
         if (frames.size() == 3) {
-            map = simulationRoom.floorMap;
-            wide = simulationRoom.wide != 0;
-            for (const std::unique_ptr<RoomToy>& toy : simulationRoom.toys) {
-                letters += static_cast<char>(toy->letter);
+            map = Probe::floorMap();
+            wide = Probe::wide();
+            for (const std::unique_ptr<RoomToy>& toy : Probe::toys()) {
+                letters += Probe::letter(*toy);
             }
             backgroundName = simulationRoom.background.name();
-            frameName = simulationRoom.roomFrame.name();
-            closingName = simulationRoom.closing.name();
+            frameName = Probe::roomFrame().name();
+            closingName = Probe::closingName();
         }
     };
     ASSERT_EQ(play("", 200), 0) << backend.debugText();
@@ -229,9 +256,10 @@ TEST_F(SimulationRoomTest, ToysTakeTheirKindVoiceAndPlaceFromTheLetter)
     std::vector<Seen> seen;
     onFrame = [&] {
         if (frames.size() == 3) {
-            for (const std::unique_ptr<RoomToy>& toy : simulationRoom.toys) {
-                seen.push_back({static_cast<char>(toy->letter), toy->kind, toy->direction, toy->animation.x,
-                                toy->animation.y, toy->animation.depth, toy->sound.name(), toy->voiceName.chars()});
+            for (const std::unique_ptr<RoomToy>& toy : Probe::toys()) {
+                const Ombrel::Animation& a = Probe::animation(*toy);
+                seen.push_back({Probe::letter(*toy), Probe::kind(*toy), Probe::direction(*toy), a.x, a.y, a.depth,
+                                Probe::soundName(*toy), Probe::voiceName(*toy)});
             }
         }
     };
@@ -336,8 +364,8 @@ TEST_F(SimulationRoomTest, ReachingTheExitWinsAndTheNextLevelStarts)
     writeLevels("[Level1]\nStartPos=0 0\nFloorMap\n\tr=- - #\n\n[Level2]\nStartPos=0 1\nFloorMap\n\tr=- #\n\tr=- -\n");
     int exitFrameColumn = -1;
     onFrame = [&] {
-        if (simulationRoom.exitReached && exitFrameColumn < 0) {
-            exitFrameColumn = simulationRoom.column;
+        if (Probe::exitReached() && exitFrameColumn < 0) {
+            exitFrameColumn = Probe::column();
         }
     };
     ASSERT_EQ(play("600 key right\n1400 key right\n", 8000), 0) << backend.debugText();
@@ -365,7 +393,7 @@ TEST_F(SimulationRoomTest, ATalkingObstacleLosesAndTheLevelStartsAgain)
         if (frames.size() > 1 && frames[frames.size() - 2].column == 1 && frames.back().column == 0) {
             ++restarts;
         }
-        back = back || (restarts > 0 && simulationRoom.talked == 0 && frames.back().column == 0);
+        back = back || (restarts > 0 && !Probe::talked() && frames.back().column == 0);
     };
     ASSERT_EQ(play("600 key right\n", 5000), 0) << backend.debugText();
 
@@ -510,20 +538,9 @@ TEST_P(BadStartCell, IsAClearError)
     const BadStartCase& c = GetParam();
     writeRecords(1, 1);
     writeLevels(c.levels);
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 8000;
-    backend.display.modeList = {{stageW, stageH, 32}};
     stage.startScene = "SimulationRoom";
-    WinMain(nullptr, nullptr, "", 1);
-    // The fatal path leaves noFree set, as in the program it ends: the scene's
-    // services stay in their lists, which are not torn down at exit.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    const std::string box = runToFatal(stage, c.script, 8000);
+    EXPECT_NE(box.find(c.message), std::string::npos) << box;
 }
 
 const BadStartCase badStartCases[] = {
