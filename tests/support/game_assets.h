@@ -42,6 +42,14 @@ inline Assets::Bytes cursorArchive()
     return wad.bytes();
 }
 
+// The cursor archive with the card cursors as well: the cursor of w × h, and
+// CSR00_001 (all cards held) and CSR00_002 (some) of their sizes.
+inline Assets::Bytes cardCursorArchive(int w, int h, int allW = 9, int allH = 13, int someW = 5, int someH = 7)
+{
+    return wadOf({picture("cursor", w, h, 0xFFFFFFFFu), picture("CSR00_001", allW, allH, 0xFFFFD700u),
+                  picture("CSR00_002", someW, someH, 0xFFC0C0C0u)});
+}
+
 // A tone of ms milliseconds at 44100 Hz, as a WV6 file.
 inline Assets::Bytes tone(int ms)
 {

@@ -11,6 +11,7 @@
 #include "tests/activities/lunchroom/lunch_pictures.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/game/movie_scene_fixture.h"
+#include "tests/support/players.h"
 
 #include <platform/movie_writer.h>
 
@@ -64,11 +65,7 @@ protected:
         SceneRun::SetUp();
         std::memset(lunchRoomIntro.seen, 0, sizeof lunchRoomIntro.seen);
         lockerStandIn.reset();
-        Assets::WadWriter cursors;
-        cursors.add(picture("cursor", handW, handH, 0xFFFFFFFFu));
-        cursors.add(picture("CSR00_001", 9, 13, 0xFFFFD700u));
-        cursors.add(picture("CSR00_002", 5, 7, 0xFFC0C0C0u));
-        write("data/cursor.wad", cursors.bytes());
+        write("data/cursor.wad", GameTest::cardCursorArchive(handW, handH));
 
         // What the lunch room itself shows after the intro.
         Assets::WadWriter shared;
@@ -107,18 +104,10 @@ protected:
         write("data/LunchRoomIntro.wad", room.bytes());
         write("data/LunchRoom.wad", room.bytes());
 
-        plat::movie::TestMovie movie;
-        for (std::uint32_t colour : {0xFF400040u, 0xFF600060u}) {
-            movie.frames.push_back(plat::movie::solidFrame(movie.width, movie.height, colour));
-        }
-        std::filesystem::create_directories(root / "Movies");
-        std::string error;
-        ASSERT_TRUE(plat::movie::writeTestMovie((root / "Movies" / "mv4cI_001.mov").string(), movie, error)) << error;
+        ZibTest::writeMovie(root / "Movies" / "mv4cI_001.mov", ZibTest::solidMovie({0xFF400040u, 0xFF600060u}));
 
         currentGrumkinIndex = 0;
-        PlayerProfile::instance()->createPlayer(grumkinNames[0]);
-        PlayerProfile::instance()->selectPlayer(grumkinNames[0]);
-        PlayerProfile::instance()->setTimePlaying(0);
+        GameTest::signInFresh(grumkinNames[0]);
     }
 
     void TearDown() override

@@ -1,4 +1,5 @@
 #include "temp_tree.h"
+#include "tests/support/save_faults.h"
 
 #include "engine/files/database.h"
 #include "engine/files/file.h"
@@ -327,22 +328,10 @@ TEST_F(DatabaseTest, AnInterruptedSaveKeepsThePreviousRecords)
         records->topic("Player0")->addNamedChild(nullptr, "Level")->value().setInt(level);
     }
     const std::size_t size = serialized(*records).size();
-    struct Case {
-        const char* name;
-        std::int64_t budget;
-        bool stopBeforeRename;
-    };
-    const Case cases[] = {
-        {"disk full at once", 0, false},
-        {"disk full half way", static_cast<std::int64_t>(size / 2), false},
-        {"disk full one byte short", static_cast<std::int64_t>(size - 1), false},
-        {"killed before the rename", -1, true},
-    };
-    for (const Case& c : cases) {
+    for (const ZibTest::SaveFault& c : ZibTest::saveFaults(size)) {
         SCOPED_TRACE(c.name);
         put(local("grumkins.dat"), previous);
-        backend.fileFaults.byteBudget = c.budget;
-        backend.fileFaults.stopBeforeRename = c.stopBeforeRename;
+        backend.fileFaults = c.faults;
         EXPECT_FALSE(records->save());
         backend.fileFaults = {};
         EXPECT_EQ(contents(local("grumkins.dat")), previous);
