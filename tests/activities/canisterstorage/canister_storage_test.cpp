@@ -6,6 +6,7 @@
 
 #include "game/player_profile.h"
 #include "tests/game/activity_fixture.h"
+#include "tests/support/renew.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +42,7 @@ protected:
     void SetUp() override
     {
         ActivityRun::SetUp();
+        ZibTest::renew(canisterStorage);
         Assets::WadWriter wad;
         wad.add(picture("bg4k_100", GameTest::stageW, GameTest::stageH, backgroundColour, 0, 0, 1000));
         wad.add(picture("ly4kct_001", cell, cell, 0xFF101010u, cornerX, cornerY, 100));
@@ -298,19 +300,8 @@ TEST_P(BadLevelData, StopsTheProgramNamingIt)
     if (std::string(c.name) != "MissingFile") {
         writeLevels(c.levels);
     }
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 8000;
-    backend.display.modeList = {{GameTest::stageW, GameTest::stageH, 32}};
     stage.startScene = "CanisterStorage";
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-    // The fatal path leaves noFree set, as in the program it ends.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    expectFatal(stage, c.script, 8000, c.message);
 }
 
 const std::string good = level(1, 5, 1, 5);

@@ -310,19 +310,16 @@ TEST_F(DayCareRun, TheDiaperChangesADirtyBabyAndVanishesFromTheCursor)
 // the scene freed.
 TEST_F(DayCareRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
 {
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
     atLevel(1, 1);
-    write("DayCareData.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "DayCare";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DayCareData error line 3: over nested");
+    EXPECT_EQ(runOnOverNestedLevels(stage, "DayCare", "DayCareData"),
+              "Database DayCareData error line 3: over nested");
 }
 
 TEST_F(DayCareRun, AMissingLevelFileEndsTheProgramNamingIt)
 {
     atLevel(1, 1);
-    std::filesystem::remove(root / "DayCareData.dat");
-    stage.startScene = "DayCare";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DayCareData: no file DayCareData.dat");
+    EXPECT_EQ(runWithoutLevelFile(stage, "DayCare", "DayCareData"),
+              "Database DayCareData: no file DayCareData.dat");
 }
 
 // Every baby must reach the goal: one happy baby of two does not win, the
@@ -404,15 +401,7 @@ TEST_F(DayCareRun, UnplayableLevelStopsTheProgram)
     atLevel(1, 1);
     writeLevels(level(1, "", "bear", "happy"));
     stage.startScene = "DayCare";
-    backend.runLimit = 2000;
-    backend.display.modeList = {{stage.width, stage.height, 32}};
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-    // The fatal path leaves noFree set, as in the program it ends.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes.front().text.find("DayCareData Level1: Babies lists no baby"), std::string::npos)
-        << backend.boxes.front().text;
+    expectFatal(stage, "", 2000, "DayCareData Level1: Babies lists no baby");
 }
 
 } // namespace

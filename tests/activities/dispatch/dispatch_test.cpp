@@ -276,9 +276,7 @@ TEST_P(BadLevelData, IsAFatalErrorNamingFileLevelKeyAndValue)
         clickStart(500);
         clickCode(800, "bo");
     }
-    playToFatal("Dispatch", 9000);
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    playToFatal("Dispatch", 9000, c.message);
 }
 
 const BadLevelCase badLevelCases[] = {

@@ -115,16 +115,6 @@ protected:
         return static_cast<int>(std::count(voices.begin(), voices.end(), voice));
     }
 
-    // Runs from the scene without the check that no message box appeared; the
-    // last run of the test.
-    int runWithBox(const std::string& scriptText, int runLimit)
-    {
-        stage.startScene = "DoorTransport";
-        // A program stopped by an error stays shut down, as the real one does until
-        // it exits: its services and layers are no longer unlinked.
-        return ZibTest::startScripted(backend, stage, scriptText, runLimit);
-    }
-
     // The level the records hold for the door transport.
     static int current() { return PlayerProfile::instance()->currentLevel("DoorTransport"); }
     static int highest() { return PlayerProfile::instance()->maxLevel("DoorTransport"); }
@@ -324,9 +314,8 @@ TEST_P(CrowdedCell, StopsTheProgram)
     const CrowdedCellCase& c = GetParam();
     atLevel(1, 1);
     writeLevels(level(1, c.doors, c.extra));
-    EXPECT_EQ(runWithBox("", 500), 1);
-    ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_NE(backend.boxes[0].text.find("DoorTransportData Level1"), std::string::npos) << backend.boxes[0].text;
+    stage.startScene = "DoorTransport";
+    expectFatal(stage, "", 500, "DoorTransportData Level1");
     EXPECT_NE(backend.debugText().find(c.line), std::string::npos) << backend.debugText();
 }
 
@@ -446,19 +435,16 @@ TEST_F(DoorTransportRun, LevelWithoutDataStartsAgainAtLevelOne)
 // the scene freed.
 TEST_F(DoorTransportRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
 {
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
     atLevel(1, 1);
-    write("DoorTransportData.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "DoorTransport";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DoorTransportData error line 3: over nested");
+    EXPECT_EQ(runOnOverNestedLevels(stage, "DoorTransport", "DoorTransportData"),
+              "Database DoorTransportData error line 3: over nested");
 }
 
 TEST_F(DoorTransportRun, AMissingLevelFileEndsTheProgramNamingIt)
 {
     atLevel(1, 1);
-    std::filesystem::remove(root / "DoorTransportData.dat");
-    stage.startScene = "DoorTransport";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DoorTransportData: no file DoorTransportData.dat");
+    EXPECT_EQ(runWithoutLevelFile(stage, "DoorTransport", "DoorTransportData"),
+              "Database DoorTransportData: no file DoorTransportData.dat");
 }
 
 // Level data without a door could only be won by the done button at once.
@@ -477,9 +463,8 @@ TEST_P(DoorlessLevel, StopsTheProgramNamingIt)
     const DoorlessCase& c = GetParam();
     atLevel(1, 1);
     writeLevels(c.text);
-    EXPECT_EQ(runWithBox(click(arrived, doneX, doneY), arrived + 1000), 1);
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes[0].text.find(c.message), std::string::npos) << backend.boxes[0].text;
+    stage.startScene = "DoorTransport";
+    expectFatal(stage, click(arrived, doneX, doneY), arrived + 1000, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -767,18 +767,7 @@ TEST_P(BadLevelData, IsAFatalErrorNamingIt)
     } else {
         std::filesystem::remove(root / "DoorVaultData.dat");
     }
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 15000;
-    backend.display.modeList = {{stageW, stageH, 32}};
-    WinMain(nullptr, nullptr, "", 1);
-    // The fatal path leaves noFree set, as in the program it ends.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    expectFatal(stage, c.script, 15000, c.message);
 }
 
 const std::string goodTracks = "Tracks\n\ta\n\t\tyellow=1,0\n\t\tyellow=1,0\n"

@@ -360,19 +360,16 @@ TEST_F(LunchRoomRun, LevelClockRunningOutRestartsTheLevel)
 // the scene freed.
 TEST_F(LunchRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
 {
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
     writeRecords(1, 1);
-    write("LunchRoomData.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "LunchRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database LunchRoomData error line 3: over nested");
+    EXPECT_EQ(runOnOverNestedLevels(stage, "LunchRoom", "LunchRoomData"),
+              "Database LunchRoomData error line 3: over nested");
 }
 
 TEST_F(LunchRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
 {
     writeRecords(1, 1);
-    std::filesystem::remove(root / "LunchRoomData.dat");
-    stage.startScene = "LunchRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database LunchRoomData: no file LunchRoomData.dat");
+    EXPECT_EQ(runWithoutLevelFile(stage, "LunchRoom", "LunchRoomData"),
+              "Database LunchRoomData: no file LunchRoomData.dat");
 }
 
 
@@ -469,19 +466,8 @@ TEST_P(UnplayableLevel, StopsTheProgramNamingIt)
     const UnplayableCase& c = GetParam();
     writeRecords(2, 1);
     writeLevels(c.levels);
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 6000;
-    backend.display.modeList = {{stageW, stageH, 32}};
     stage.startScene = "LunchRoom";
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-    // The fatal path leaves noFree set, as in the program it ends.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    expectFatal(stage, c.script, 6000, c.message);
 }
 
 const std::string firstClick = clickAt(800, drinkButtonX, drinkButtonY);

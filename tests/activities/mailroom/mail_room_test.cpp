@@ -395,19 +395,14 @@ TEST_F(MailRoomRun, OutgoingParcelsGoThroughTheTrayOnlyOnceStamped)
 // the scene freed.
 TEST_F(MailRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
 {
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
-    
-    write("mailroomdata.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "MailRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database mailroomdata error line 3: over nested");
+    EXPECT_EQ(runOnOverNestedLevels(stage, "MailRoom", "mailroomdata"),
+              "Database mailroomdata error line 3: over nested");
 }
 
 TEST_F(MailRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
 {
-    
-    std::filesystem::remove(root / "mailroomdata.dat");
-    stage.startScene = "MailRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database mailroomdata: no file mailroomdata.dat");
+    EXPECT_EQ(runWithoutLevelFile(stage, "MailRoom", "mailroomdata"),
+              "Database mailroomdata: no file mailroomdata.dat");
 }
 
 // The warning comes in the step of the miss two before the limit, and not earlier.

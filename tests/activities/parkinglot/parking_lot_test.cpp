@@ -12,6 +12,7 @@
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/support/records.h"
+#include "tests/support/renew.h"
 #include "tools/demodata/demo_data.h"
 #include "tools/demodata/demo_kit.h"
 
@@ -77,6 +78,7 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
+        ZibTest::renew(lotWorld);      // the car speed a level may carry over
         for (const char* folder : {"data", "audio"}) {
             for (const auto& entry : std::filesystem::directory_iterator(demoFolder() / folder)) {
                 const std::filesystem::path link = root / folder / entry.path().filename();
@@ -567,19 +569,8 @@ TEST_P(BadLevelData, IsAFatalErrorNamingTheValue)
     const BadDataCase& c = GetParam();
     writeRecords(2, 1);
     writeLevelsOnDemoLots(c.level);
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 15000;
     backend.frameStep = 20;
-    backend.display.modeList = {{stageW, stageH, 32}};
-    WinMain(nullptr, nullptr, "", 1);
-    // The fatal path leaves noFree set, as in the program it ends.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    expectFatal(stage, c.script, 15000, c.message);
 }
 
 const BadDataCase badDataCases[] = {

@@ -763,19 +763,16 @@ TEST_F(ScreamCollectionRun, AQuickReleaseKeepsTheTrayOnThePointerUntilALateRelea
 // the scene freed.
 TEST_F(ScreamCollectionRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
 {
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
     writeRecords(1, 1);
-    write("ScreamCollectionData.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "ScreamCollection";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database ScreamCollectionData error line 3: over nested");
+    EXPECT_EQ(runOnOverNestedLevels(stage, "ScreamCollection", "ScreamCollectionData"),
+              "Database ScreamCollectionData error line 3: over nested");
 }
 
 TEST_F(ScreamCollectionRun, AMissingLevelFileEndsTheProgramNamingIt)
 {
     writeRecords(1, 1);
-    std::filesystem::remove(root / "ScreamCollectionData.dat");
-    stage.startScene = "ScreamCollection";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database ScreamCollectionData: no file ScreamCollectionData.dat");
+    EXPECT_EQ(runWithoutLevelFile(stage, "ScreamCollection", "ScreamCollectionData"),
+              "Database ScreamCollectionData: no file ScreamCollectionData.dat");
 }
 
 } // namespace

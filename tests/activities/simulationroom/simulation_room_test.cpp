@@ -510,20 +510,8 @@ TEST_P(BadStartCell, IsAClearError)
     const BadStartCase& c = GetParam();
     writeRecords(1, 1);
     writeLevels(c.levels);
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 8000;
-    backend.display.modeList = {{stageW, stageH, 32}};
     stage.startScene = "SimulationRoom";
-    WinMain(nullptr, nullptr, "", 1);
-    // The fatal path leaves noFree set, as in the program it ends: the scene's
-    // services stay in their lists, which are not torn down at exit.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    expectFatal(stage, c.script, 8000, c.message);
 }
 
 const BadStartCase badStartCases[] = {
@@ -540,19 +528,16 @@ INSTANTIATE_TEST_SUITE_P(SimulationRoom, BadStartCell, ::testing::ValuesIn(badSt
 // the scene freed.
 TEST_F(SimulationRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
 {
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
     writeRecords(1, 1);
-    write("SimulationRoomData.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "SimulationRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database SimulationRoomData error line 3: over nested");
+    EXPECT_EQ(runOnOverNestedLevels(stage, "SimulationRoom", "SimulationRoomData"),
+              "Database SimulationRoomData error line 3: over nested");
 }
 
 TEST_F(SimulationRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
 {
     writeRecords(1, 1);
-    std::filesystem::remove(root / "SimulationRoomData.dat");
-    stage.startScene = "SimulationRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database SimulationRoomData: no file SimulationRoomData.dat");
+    EXPECT_EQ(runWithoutLevelFile(stage, "SimulationRoom", "SimulationRoomData"),
+              "Database SimulationRoomData: no file SimulationRoomData.dat");
 }
 
 } // namespace

@@ -278,16 +278,17 @@ TEST_F(DatabaseTest, WhereLoadingFindsItsFile)
     }
 }
 
+// A name no other test opens: the database keeps the name it was first opened by.
 TEST_F(DatabaseTest, AMissingFileIsNamedAsTheSystemNamesIt)
 {
     put(local("data/.keep"), "");
     put(onDisc("Data/.keep"), "");
-    Database* data = Database::open("MailRoomData", "dat");
+    Database* data = Database::open("DoorVaultData", "dat");
     data->setDirectory("data");
-    const std::string onTheDisc = disc.string() + "/setup/game/Data/MailRoomData.dat";
-    EXPECT_EQ(data->tryLoad().message.chars(), "Database MailRoomData: no file data/MailRoomData.dat nor " + onTheDisc);
-    arrange("data/MailRoomData.dat", nullptr, nullptr, false);
-    EXPECT_STREQ(data->tryLoad().message.chars(), "Database MailRoomData: no file data/MailRoomData.dat");
+    const std::string onTheDisc = disc.string() + "/setup/game/Data/DoorVaultData.dat";
+    EXPECT_EQ(data->tryLoad().message.chars(), "Database DoorVaultData: no file data/DoorVaultData.dat nor " + onTheDisc);
+    arrange("data/DoorVaultData.dat", nullptr, nullptr, false);
+    EXPECT_STREQ(data->tryLoad().message.chars(), "Database DoorVaultData: no file data/DoorVaultData.dat");
 }
 
 // A malformed key-card file from another player must not stop the game; level data
