@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -173,10 +174,40 @@ protected:
         return names;
     }
 
+    // How often the voice was started.
+    int count(const std::string& voice) const
+    {
+        const std::vector<std::string> voices = voicesPlayed();
+        return static_cast<int>(std::count(voices.begin(), voices.end(), voice));
+    }
+    bool played(const std::string& voice) const { return count(voice) > 0; }
+    // How many of the voices prefix + first .. prefix + last (two digits at least) were started.
+    int countFrom(const std::string& prefix, int first, int last) const
+    {
+        int n = 0;
+        for (int k = first; k <= last; ++k) {
+            n += count(prefix + (k < 10 ? "0" : "") + std::to_string(k));
+        }
+        return n;
+    }
+
+    // Writes audio/NAME.wv6 for each name, a tone of ms.
+    void writeSounds(const std::vector<std::string>& names, int ms)
+    {
+        for (const std::string& name : names) {
+            write("audio/" + name + ".wv6", GameTest::tone(ms));
+        }
+    }
+
     // A window position for a stage position.
     static std::string at(const RecordingStage& stage, int x, int y)
     {
         return std::to_string(x + stage.width / 2) + " " + std::to_string(y + stage.height / 2);
+    }
+    // The script line of a click at ms at a stage position.
+    static std::string click(const RecordingStage& stage, int ms, int x, int y)
+    {
+        return std::to_string(ms) + " click left " + at(stage, x, y) + "\n";
     }
 
     plat::headless::Backend backend;
@@ -186,3 +217,21 @@ protected:
 };
 
 } // namespace GameTest
+
+// The two tests of an activity's level file FILE.dat (a string literal), for a
+// fixture on SceneRun whose stage starts SCENE: over nested at line 3, and
+// missing. Either stops the program with the database's fatal error, and the
+// orderly shutdown after it (the scene's end and leave) touches nothing the
+// scene freed. What follows the file is the fixture's own preparation (its
+// records), run first.
+#define ZIB_LEVEL_FILE_FAULT_TESTS(Fixture, scene, file, ...)                                                 \
+    TEST_F(Fixture, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)                                      \
+    {                                                                                                     \
+        __VA_ARGS__;                                                                                      \
+        EXPECT_EQ(runOnOverNestedLevels(stage, scene, file), "Database " file " error line 3: over nested"); \
+    }                                                                                                     \
+    TEST_F(Fixture, AMissingLevelFileEndsTheProgramNamingIt)                                              \
+    {                                                                                                     \
+        __VA_ARGS__;                                                                                      \
+        EXPECT_EQ(runWithoutLevelFile(stage, scene, file), "Database " file ": no file " file ".dat");     \
+    }

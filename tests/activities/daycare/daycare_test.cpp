@@ -6,6 +6,7 @@
 #include "engine/graphics/frame.h"
 #include "game/player_profile.h"
 #include "tests/game/activity_fixture.h"
+#include "tests/support/cases.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -90,30 +91,11 @@ protected:
                 sounds.emplace_back(name);
             }
         }
-        for (const std::string& sound : sounds) {
-            write("audio/" + sound + ".wv6", tone(voiceMs));
-        }
+        writeSounds(sounds, voiceMs);
     }
 
     void writeLevels(const std::string& text) { write("DayCareData.dat", Assets::Bytes(text.begin(), text.end())); }
     void atLevel(int level, int maxLevel) { writeRecords({{"DayCare", maxLevel, level, 1}}); }
-    std::string click(int at, int x, int y) const { return std::to_string(at) + " click left " + this->at(x, y) + "\n"; }
-
-    int count(const std::string& voice) const
-    {
-        const std::vector<std::string> voices = voicesPlayed();
-        return static_cast<int>(std::count(voices.begin(), voices.end(), voice));
-    }
-    int countFrom(const std::string& prefix, int first, int last) const
-    {
-        int n = 0;
-        for (int k = first; k <= last; ++k) {
-            char name[16];
-            std::snprintf(name, sizeof name, "%s%2.2d", prefix.c_str(), k);
-            n += count(name);
-        }
-        return n;
-    }
 
     static int current() { return PlayerProfile::instance()->currentLevel("DayCare"); }
     static int highest() { return PlayerProfile::instance()->maxLevel("DayCare"); }
@@ -305,22 +287,8 @@ TEST_F(DayCareRun, TheDiaperChangesADirtyBabyAndVanishesFromTheCursor)
     EXPECT_EQ(countFrom("vo4bSC_0", 12, 13), 0);
 }
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(DayCareRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    atLevel(1, 1);
-    EXPECT_EQ(runOnOverNestedLevels(stage, "DayCare", "DayCareData"),
-              "Database DayCareData error line 3: over nested");
-}
-
-TEST_F(DayCareRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    atLevel(1, 1);
-    EXPECT_EQ(runWithoutLevelFile(stage, "DayCare", "DayCareData"),
-              "Database DayCareData: no file DayCareData.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(DayCareRun, "DayCare", "DayCareData", atLevel(1, 1))
 
 // Every baby must reach the goal: one happy baby of two does not win, the
 // second one does.
@@ -392,8 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                       5000, 14, 2},
         LateStartCase{"DirtyDiaper",
                       level(2, baby("Pim", "content", 1000) + baby("Gaddle", "dirtydiaper", 1000), "bear", "happy"),
-                      18000, 15000, 12, 2}),
-    [](const ::testing::TestParamInfo<LateStartCase>& p) { return std::string(p.param.name); });
+                      18000, 15000, 12, 2}), ZibTest::caseName);
 
 // A level the day care cannot play stops the program naming it.
 TEST_F(DayCareRun, UnplayableLevelStopsTheProgram)

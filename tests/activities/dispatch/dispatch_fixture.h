@@ -100,24 +100,8 @@ protected:
         expectFatal(stage, "", runLimit, message);
     }
 
-    // The lines started on the voice channel, in order.
-    std::vector<std::string> voicesPlayed() const { return linesWith("playVO "); }
     // The intro's own lines, in order.
     std::vector<std::string> introLines() const { return linesWith("DispatchIntro line "); }
-    int count(const std::string& voice) const
-    {
-        const std::vector<std::string> voices = voicesPlayed();
-        return static_cast<int>(std::count(voices.begin(), voices.end(), voice));
-    }
-    // How many of the voices prefix + first .. prefix + last (two digits) were started.
-    int countOf(const std::string& prefix, int first, int last) const
-    {
-        int n = 0;
-        for (int k = first; k <= last; ++k) {
-            n += count(prefix + (k < 10 ? "0" : "") + std::to_string(k));
-        }
-        return n;
-    }
     // The first frame time at which the scene was current; -1 when never.
     int firstIn(const std::string& scene, int from = 0) const
     {

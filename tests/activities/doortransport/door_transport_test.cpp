@@ -6,6 +6,7 @@
 #include "game/player_profile.h"
 #include "tests/game/activity_fixture.h"
 #include "tests/support/renew.h"
+#include "tests/support/cases.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,22 +99,12 @@ protected:
                 sounds.push_back(name);
             }
         }
-        for (const std::string& sound : sounds) {
-            write("audio/" + sound + ".wv6", tone(voiceMs));
-        }
+        writeSounds(sounds, voiceMs);
     }
 
     void writeLevels(const std::string& text) { write("DoorTransportData.dat", Assets::Bytes(text.begin(), text.end())); }
 
     void atLevel(int level, int maxLevel) { writeRecords({{"DoorTransport", maxLevel, level, 1}}); }
-
-    std::string click(int at, int x, int y) const { return std::to_string(at) + " click left " + this->at(x, y) + "\n"; }
-
-    int count(const std::string& voice) const
-    {
-        const std::vector<std::string> voices = voicesPlayed();
-        return static_cast<int>(std::count(voices.begin(), voices.end(), voice));
-    }
 
     // The level the records hold for the door transport.
     static int current() { return PlayerProfile::instance()->currentLevel("DoorTransport"); }
@@ -228,8 +219,7 @@ TEST_P(WrongFlag, IsShownByTheLights)
 
 INSTANTIATE_TEST_SUITE_P(Lights, WrongFlag,
                          ::testing::Values(WrongFlagCase{"RedGreen", "RedGreen", false},
-                                           WrongFlagCase{"YellowGreen", "YellowGreen", true}),
-                         [](const ::testing::TestParamInfo<WrongFlagCase>& p) { return std::string(p.param.name); });
+                                           WrongFlagCase{"YellowGreen", "YellowGreen", true}), ZibTest::caseName);
 
 TEST_F(DoorTransportRun, ClockRunningOutLosesAndTheLevelStartsAgain)
 {
@@ -323,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, CrowdedCell,
     ::testing::Values(CrowdedCellCase{"CountriesSharingACell", "Germany Italy", "0", "Position 9 2 has more than one flag"},
                       CrowdedCellCase{"DoorCountryAlsoADecoy", "Canada", "Canada", "Position 7 0 has more than one flag"}),
-    [](const ::testing::TestParamInfo<CrowdedCellCase>& p) { return std::string(p.param.name); });
+    ZibTest::caseName);
 
 // A missing next level: back to level 1 with MaxLevel one lower.
 TEST_F(DoorTransportRun, MissingNextLevelStartsAgainAtLevelOne)
@@ -430,22 +420,8 @@ TEST_F(DoorTransportRun, LevelWithoutDataStartsAgainAtLevelOne)
     EXPECT_EQ(highest(), 4) << "MaxLevel set back to below the missing level";
 }
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(DoorTransportRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    atLevel(1, 1);
-    EXPECT_EQ(runOnOverNestedLevels(stage, "DoorTransport", "DoorTransportData"),
-              "Database DoorTransportData error line 3: over nested");
-}
-
-TEST_F(DoorTransportRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    atLevel(1, 1);
-    EXPECT_EQ(runWithoutLevelFile(stage, "DoorTransport", "DoorTransportData"),
-              "Database DoorTransportData: no file DoorTransportData.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(DoorTransportRun, "DoorTransport", "DoorTransportData", atLevel(1, 1))
 
 // Level data without a door could only be won by the done button at once.
 struct DoorlessCase {
@@ -477,7 +453,6 @@ INSTANTIATE_TEST_SUITE_P(
         DoorlessCase{"NoDoorsKey", "[Level1]\r\nExtraFlags=0\r\n\r\n",
                      "DoorTransportData Level1: Doors= names no country of the table."},
         DoorlessCase{"NoTopicAtLevelOne", "[Level2]\r\nDoors=Canada\r\nExtraFlags=0\r\n\r\n",
-                     "DoorTransportData Level1: the topic Level1 is missing."}),
-    [](const ::testing::TestParamInfo<DoorlessCase>& p) { return std::string(p.param.name); });
+                     "DoorTransportData Level1: the topic Level1 is missing."}), ZibTest::caseName);
 
 } // namespace

@@ -9,13 +9,19 @@
 
 namespace LunchTest {
 
-// Where the pictures place the machines (stage coordinates).
+constexpr int stageW = 640, stageH = 480;
+
+// Where the pictures place the machines, the tray, its places and the send
+// button (stage coordinates).
 constexpr int machineX[3] = {-200, -100, 0};
 constexpr int bodyY = -20, bodyH = 120, foodH = 20;
 constexpr int windowY = bodyY + bodyH / 2 - foodH / 2;      // the drum's bottom
 constexpr int spinY = 90;
 constexpr int pourX = 150, pourY = -20;
 constexpr int drinkButtonX = 120, drinkButtonY = 40;
+constexpr int trayY = 170;
+constexpr int placeX[4] = {-40, -10, 20, 45};
+constexpr int sendX = 100, sendY = 170;
 
 inline void addMachines(Assets::WadWriter& room, std::initializer_list<int> foods)
 {

@@ -25,22 +25,11 @@
 namespace {
 
 using GameTest::picture;
+using namespace LunchTest;
 
-constexpr int stageW = 640, stageH = 480;
-
-// Where the test's records place the room (stage coordinates).
+// Where the test's records place the door (stage coordinates).
 constexpr int doorX = 200, doorY = -100;
 constexpr int besideX = -250, besideY = 150;
-using LunchTest::drinkButtonX;
-using LunchTest::drinkButtonY;
-using LunchTest::machineX;
-using LunchTest::pourX;
-using LunchTest::pourY;
-using LunchTest::spinY;
-using LunchTest::windowY;
-constexpr int trayY = 170;
-constexpr int placeX[4] = {-40, -10, 20, 45};
-constexpr int sendX = 100, sendY = 170;
 constexpr int handW = GameTest::cursorWidth, handH = GameTest::cursorHeight;
 
 // The lunch room after the intro; the locker a missing topic goes back to.
@@ -69,12 +58,7 @@ protected:
 
         // What the lunch room itself shows after the intro.
         Assets::WadWriter shared;
-        shared.add(picture("if00l_000", 40, 30, 0xFFC0C000u, -280, -200));
-        shared.add(picture("if00b_000", 40, 30, 0xFF00C0C0u, 280, -200));
-        for (int level = 1; level <= 30; ++level) {
-            shared.add(picture(lunchName("iflv_%3.3d", level).chars(), 20, 20, 0xFF000000u, 0, -200));
-        }
-        shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u));
+        GameTest::addActivityFrame(shared, {.numberStep = 0});
         write("data/activity.wad", shared.bytes());
 
         Assets::WadWriter room;

@@ -7,6 +7,7 @@
 #include "game/player_profile.h"
 #include "tests/activities/lunchroom/lunch_pictures.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,9 @@
 namespace {
 
 using GameTest::picture;
+using namespace LunchTest;
 
-constexpr int stageW = 640, stageH = 480;
-
-// Where the test's records place the room (stage coordinates).
-using LunchTest::drinkButtonX;
-using LunchTest::drinkButtonY;
-using LunchTest::machineX;
-using LunchTest::pourX;
-using LunchTest::pourY;
-using LunchTest::spinY;
-using LunchTest::windowY;
-constexpr int trayX = 0, trayY = 170;
-constexpr int sendX = 100, sendY = 170;
+constexpr int trayX = 0;
 constexpr int clockFrames = 5, meterFrames = 5;
 
 struct Frame {
@@ -56,19 +47,13 @@ protected:
         SceneRun::SetUp();
         Assets::WadWriter shared;
         shared.add(picture("bg4c_100", stageW, stageH, 0xFF306030u, 0, 0, 1000));
-        shared.add(picture("if00l_000", 40, 30, 0xFFC0C000u, -280, -200));
-        shared.add(picture("if00b_000", 40, 30, 0xFF00C0C0u, 280, -200));
-        for (int level = 1; level <= 30; ++level) {
-            shared.add(picture(lunchName("iflv_%3.3d", level).chars(), 20, 20, 0xFF000000u, 0, -200));
-        }
-        shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u));
+        GameTest::addActivityFrame(shared, {.numberStep = 0});
         write("data/activity.wad", shared.bytes());
 
         Assets::WadWriter room;
         LunchTest::addMachines(room, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
         room.add(picture("ga4cT_001", 120, 40, 0xFFC0C0C0u, trayX, trayY));
         room.add(picture("ga4cT_002", 120, 40, 0xFFE0C0C0u, trayX, trayY));
-        const int placeX[4] = {-40, -10, 20, 45};
         for (int i = 0; i < 4; ++i) {
             room.add(picture(lunchName("ly4ctg_%3.3d", i + 1).chars(), 10, 10, 0xFF000000u, placeX[i], trayY));
         }
@@ -355,22 +340,8 @@ TEST_F(LunchRoomRun, LevelClockRunningOutRestartsTheLevel)
     EXPECT_TRUE(lost) << backend.debugText();
 }
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(LunchRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    writeRecords(1, 1);
-    EXPECT_EQ(runOnOverNestedLevels(stage, "LunchRoom", "LunchRoomData"),
-              "Database LunchRoomData error line 3: over nested");
-}
-
-TEST_F(LunchRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    writeRecords(1, 1);
-    EXPECT_EQ(runWithoutLevelFile(stage, "LunchRoom", "LunchRoomData"),
-              "Database LunchRoomData: no file LunchRoomData.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(LunchRoomRun, "LunchRoom", "LunchRoomData", writeRecords(1, 1))
 
 
 // A tray holds three foods and one drink, whichever kind is placed last: the
@@ -428,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        takeFood(5300, 2100),
                                    5200, 4},
                       FullTrayCase{"SecondDrinkAfterAFood", takeDrink(800) + takeFood(1700) + takeDrink(2900), 2800, 2}),
-    [](const ::testing::TestParamInfo<FullTrayCase>& p) { return std::string(p.param.name); });
+    ZibTest::caseName);
 
 // The player's level lies past the data's last level: the scene goes back to
 // level 1 at once, without a win and without a free first order.
@@ -487,6 +458,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "LunchRoomData Level1: the topic Level1 is missing."},
         UnplayableCase{"AfterAWin", LunchRoomRun::level(1, 100, 100, "\t1=1\r\n") + LunchRoomRun::level(2, -1, 100, "\t1=1\r\n"),
                        serveOrderOne(clickAt), "LunchRoomData Level2: timePerOrder=-1 is not above 0."}),
-    [](const ::testing::TestParamInfo<UnplayableCase>& p) { return std::string(p.param.name); });
+    ZibTest::caseName);
 
 } // namespace

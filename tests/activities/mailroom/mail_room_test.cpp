@@ -60,12 +60,7 @@ protected:
         using GameTest::picture;
         Assets::WadWriter shared;
         shared.add(picture("bg4a_100", stageW, stageH, 0xFF305060u, 0, 0, 1000));
-        shared.add(picture("if00l_000", 40, 30, 0xFFC0C000u, -280, -210));
-        shared.add(picture("if00b_000", 40, 30, 0xFF00C0C0u, 280, -210));
-        for (int level = 1; level <= 30; ++level) {
-            shared.add(picture(numbered("iflv_", 3, level), 20, 20, 0xFF000000u + static_cast<unsigned>(level), 0, -210));
-        }
-        shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u));
+        GameTest::addActivityFrame(shared, {.y = -210, .numberStep = 1});
         write("data/activity.wad", shared.bytes());
 
         Assets::WadWriter room;
@@ -174,6 +169,30 @@ protected:
     std::vector<Look> looks;
 };
 
+// The first parcel on the belt past x = -150 that is in a state to be taken.
+MailParcel* parcelInReach()
+{
+    for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
+        MailParcel* p = mailRoom.belt.parcel(i);
+        if (p->state == MailParcel::onBelt && p->picture.x > -150) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// The first bin whose colour is (with same false: is not) the held parcel's; -1 when none.
+int binFor(bool same)
+{
+    for (int i = 0; i < mailBinCount; ++i) {
+        const MailBinDescriptor& bin = mailRoom.binRack.descriptors[static_cast<std::size_t>(i)];
+        if ((bin.colour == mailRoom.heldParcel->colour()) == same) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 TEST_F(MailRoomRun, SortingEveryParcelIntoItsBinWinsAndTheNextLevelBegins)
 {
     writeLevels(2, 5);
@@ -182,20 +201,12 @@ TEST_F(MailRoomRun, SortingEveryParcelIntoItsBinWinsAndTheNextLevelBegins)
             return;
         }
         if (look.cursorMode == MailRoom::handMode) {
-            for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
-                MailParcel* p = mailRoom.belt.parcel(i);
-                if (p->state == MailParcel::onBelt && p->picture.x > -150) {
-                    click(p->picture.x, p->picture.y);
-                    return;
-                }
+            if (MailParcel* p = parcelInReach()) {
+                click(p->picture.x, p->picture.y);
             }
         } else if (look.cursorMode == MailRoom::parcelMode && mailRoom.heldParcel != nullptr) {
-            for (int i = 0; i < mailBinCount; ++i) {
-                const MailBinDescriptor& bin = mailRoom.binRack.descriptors[static_cast<std::size_t>(i)];
-                if (bin.colour == mailRoom.heldParcel->colour()) {
-                    click(binX(i), binY);
-                    return;
-                }
+            if (const int bin = binFor(true); bin >= 0) {
+                click(binX(bin), binY);
             }
         }
     });
@@ -261,21 +272,13 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
             return;
         }
         if (look.cursorMode == MailRoom::handMode) {
-            for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
-                MailParcel* p = mailRoom.belt.parcel(i);
-                if (p->state == MailParcel::onBelt && p->picture.x > -150) {
-                    click(p->picture.x, p->picture.y);
-                    return;
-                }
+            if (MailParcel* p = parcelInReach()) {
+                click(p->picture.x, p->picture.y);
             }
         } else if (look.cursorMode == MailRoom::parcelMode && mailRoom.heldParcel != nullptr) {
-            for (int i = 0; i < mailBinCount; ++i) {
-                const MailBinDescriptor& bin = mailRoom.binRack.descriptors[static_cast<std::size_t>(i)];
-                if (bin.colour != mailRoom.heldParcel->colour()) {
-                    click(binX(i), binY);
-                    ++drops;
-                    return;
-                }
+            if (const int bin = binFor(false); bin >= 0) {
+                click(binX(bin), binY);
+                ++drops;
             }
         }
     });
@@ -292,18 +295,6 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
 } // namespace
 
 namespace {
-
-// The first parcel on the belt past x = -150 that is in a state to be taken.
-MailParcel* parcelInReach()
-{
-    for (int i = 0; i < mailRoom.belt.parcelCount(); ++i) {
-        MailParcel* p = mailRoom.belt.parcel(i);
-        if (p->state == MailParcel::onBelt && p->picture.x > -150) {
-            return p;
-        }
-    }
-    return nullptr;
-}
 
 TEST_F(MailRoomRun, ToxicParcelFallingOffExplodesAndTheLevelStartsAgain)
 {
@@ -390,20 +381,8 @@ TEST_F(MailRoomRun, OutgoingParcelsGoThroughTheTrayOnlyOnceStamped)
     EXPECT_GT(firstAt([](const Look& l) { return l.endState == MailRoom::won; }), 0) << backend.debugText();
 }
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(MailRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    EXPECT_EQ(runOnOverNestedLevels(stage, "MailRoom", "mailroomdata"),
-              "Database mailroomdata error line 3: over nested");
-}
-
-TEST_F(MailRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    EXPECT_EQ(runWithoutLevelFile(stage, "MailRoom", "mailroomdata"),
-              "Database mailroomdata: no file mailroomdata.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(MailRoomRun, "MailRoom", "mailroomdata")
 
 // The warning comes in the step of the miss two before the limit, and not earlier.
 TEST_F(MailRoomRun, TheMissWarningComesWithTheThirdOfFiveMisses)
@@ -460,12 +439,10 @@ TEST_F(MailRoomRun, TheLastHitWinsOverTheClockRunningOutInTheSameStep)
         const float atNextStep =
             now + static_cast<float>(static_cast<int>(mailRoom.wakeTime()) + 1 - Ombrel::frameTime()) / 1000.0f / duration;
         if (now < 1.0f && atNextStep >= 1.0f) {
-            for (int i = 0; i < mailBinCount; ++i) {
-                if (mailRoom.binRack.descriptors[static_cast<std::size_t>(i)].colour == mailRoom.heldParcel->colour()) {
-                    click(binX(i), binY);
-                    dropped = true;
-                    return;
-                }
+            if (const int bin = binFor(true); bin >= 0) {
+                click(binX(bin), binY);
+                dropped = true;
+                return;
             }
         }
     });

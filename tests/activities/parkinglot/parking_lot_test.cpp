@@ -15,6 +15,7 @@
 #include "tests/support/renew.h"
 #include "tools/demodata/demo_data.h"
 #include "tools/demodata/demo_kit.h"
+#include "tests/support/cases.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -273,8 +274,7 @@ const SteerCase steerCases[] = {
     {"HCarIntoTheHBay", 1, "Lot1c", "2h", 160, bayY - unit - 30},
     {"TypeThreeCar", 1, "Lot1b", "3l", -140, bayY - 60},
 };
-INSTANTIATE_TEST_SUITE_P(ParkingLot, SteeredIntoABay, ::testing::ValuesIn(steerCases),
-                         [](const ::testing::TestParamInfo<SteerCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(ParkingLot, SteeredIntoABay, ::testing::ValuesIn(steerCases), ZibTest::caseName);
 
 TEST_F(ParkingLotTest, TheLevelSpeedCarriesOverToALevelWithoutOne)
 {
@@ -437,8 +437,7 @@ const LossCase lossCases[] = {
     // Bay 9 of Lot1c is kept for 'h' cars.
     {"CarParkedInAnHSpace", "[Level 1]\ncars=1g\nlot=Lot1c\n", 160, "vo4dMC_016"},
 };
-INSTANTIATE_TEST_SUITE_P(ParkingLot, LevelLost, ::testing::ValuesIn(lossCases),
-                         [](const ::testing::TestParamInfo<LossCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(ParkingLot, LevelLost, ::testing::ValuesIn(lossCases), ZibTest::caseName);
 
 TEST_F(ParkingLotTest, ASpecialVehicleDrivesItsPathIntoAFreeLaneBeforeTheNextCar)
 {
@@ -607,7 +606,6 @@ const BadDataCase badDataCases[] = {
     {"NextLevelAfterAWin", "[Level 1]\ncars=1g\nlot=Lot1a\n\n[Level 2]\ncars=1g 9y\nlot=Lot1b\n", "300 char 32\n",
      "ParkingLotData.dat Level 2: cars=1g 9y lists a car"},
 };
-INSTANTIATE_TEST_SUITE_P(ParkingLot, BadLevelData, ::testing::ValuesIn(badDataCases),
-                         [](const ::testing::TestParamInfo<BadDataCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(ParkingLot, BadLevelData, ::testing::ValuesIn(badDataCases), ZibTest::caseName);
 
 } // namespace

@@ -73,14 +73,8 @@ protected:
 
         Assets::WadWriter shared;
         shared.add(picture("bg4h_100", stageW, stageH, 0xFF202020u, 0, 0, 1000));
-        shared.add(picture("if00l_000", 30, 20, 0xFFC0C000u, -140, -105));
-        shared.add(picture("if00b_000", 30, 20, 0xFF00C0C0u, 140, -105));
-        for (int level = 1; level <= 30; ++level) {
-            char frameName[16];
-            std::snprintf(frameName, sizeof frameName, "iflv_%3.3d", level);
-            shared.add(picture(frameName, 10, 10, 0xFF000000u + static_cast<unsigned>(level) * 8u, 100, -105));
-        }
-        shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u, 0, 0));
+        GameTest::addActivityFrame(
+            shared, {.buttonW = 30, .buttonH = 20, .buttonX = 140, .y = -105, .numberX = 100, .numberSize = 10});
         write("data/activity.wad", shared.bytes());
 
         Assets::WadWriter room;
@@ -187,16 +181,6 @@ protected:
             }
         };
         return run(stage, script, runLimit);
-    }
-
-    bool played(const std::string& voice) const
-    {
-        for (const std::string& name : voicesPlayed()) {
-            if (name == voice) {
-                return true;
-            }
-        }
-        return false;
     }
 
     std::string at(int x, int y) const { return SceneRun::at(stage, x, y); }
@@ -480,13 +464,22 @@ protected:
     {
         writeRecords(level, level);
         writeLevels(rackLevels);
+        atTheFifthFrame([&](ScreamCollection&) {
+            for (const RuleCase& c : cases) {
+                drop(c);
+            }
+        });
+    }
+
+    // Plays the level 300 ms and runs the checks once, at the fifth frame, when
+    // the rack stands.
+    void atTheFifthFrame(const std::function<void(ScreamCollection&)>& checks)
+    {
         bool ran = false;
         onFrame = [&] {
             if (frames.size() == 5 && !ran) {
                 ran = true;
-                for (const RuleCase& c : cases) {
-                    drop(c);
-                }
+                checks(screamCollection);
             }
         };
         ASSERT_EQ(play("", 300), 0) << backend.debugText();
@@ -538,13 +531,7 @@ TEST_F(ScreamRack, AFullTubeEmptiesForGoodKindsAndWastesForTrash)
 {
     writeRecords(1, 1);
     writeLevels(rackLevels);
-    bool ran = false;
-    onFrame = [&] {
-        if (frames.size() != 5 || ran) {
-            return;
-        }
-        ran = true;
-        ScreamCollection& s = screamCollection;
+    atTheFifthFrame([&](ScreamCollection& s) {
         const struct {
             const char* kind;
             std::size_t tube;
@@ -574,9 +561,7 @@ TEST_F(ScreamRack, AFullTubeEmptiesForGoodKindsAndWastesForTrash)
                 << c.kind << " asked for " << voices[voicesBefore];
             s.wastage = wastageBefore;
         }
-    };
-    ASSERT_EQ(play("", 300), 0) << backend.debugText();
-    EXPECT_TRUE(ran);
+    });
 }
 
 TEST_F(ScreamRack, GoodCanistersComeFirstAndNeverThroughTheTrashPipe)
@@ -584,13 +569,7 @@ TEST_F(ScreamRack, GoodCanistersComeFirstAndNeverThroughTheTrashPipe)
     writeRecords(1, 1);
     writeLevels(rackLevels);
     int made = 0, fromTrashPipe = 0, runsBroken = 0;
-    bool ran = false;
-    onFrame = [&] {
-        if (frames.size() != 5 || ran) {
-            return;
-        }
-        ran = true;
-        ScreamCollection& s = screamCollection;
+    atTheFifthFrame([&](ScreamCollection& s) {
         ASSERT_EQ(s.TrashRatio, 7);
         for (int k = 0; k < 300; ++k) {
             const int runBefore = goodCanisterRun;
@@ -612,8 +591,7 @@ TEST_F(ScreamRack, GoodCanistersComeFirstAndNeverThroughTheTrashPipe)
                 ++runsBroken;
             }
         }
-    };
-    ASSERT_EQ(play("", 300), 0) << backend.debugText();
+    });
     EXPECT_EQ(made, 300);
     EXPECT_GT(fromTrashPipe, 0);
     EXPECT_GT(runsBroken, 0);
@@ -625,13 +603,7 @@ TEST_F(ScreamRack, DrainingStopsAtAnEmptyTube)
     writeRecords(1, 1);
     writeLevels("[Level1]\nspeed=5\nTimeBetweenCanisters=100000\nTubes=8\nLaughs=1\nScreams=1\nTrash=1\n"
                 "Wastage=9\nFillIncrement=3\n");
-    bool ran = false;
-    onFrame = [&] {
-        if (frames.size() != 5 || ran) {
-            return;
-        }
-        ran = true;
-        ScreamCollection& s = screamCollection;
+    atTheFifthFrame([&](ScreamCollection& s) {
         const struct {
             int before;
             int after;
@@ -646,9 +618,7 @@ TEST_F(ScreamRack, DrainingStopsAtAnEmptyTube)
             EXPECT_TRUE(blob.landInTube());
             EXPECT_EQ(meter.currentFrame(), c.after) << "from frame " << c.before;
         }
-    };
-    ASSERT_EQ(play("", 300), 0) << backend.debugText();
-    EXPECT_TRUE(ran);
+    });
 }
 
 TEST_F(ScreamRack, TheTrashPipeAloneStillGivesCanisters)
@@ -657,22 +627,14 @@ TEST_F(ScreamRack, TheTrashPipeAloneStillGivesCanisters)
     writeRecords(1, 1);
     writeLevels("[Level1]\nspeed=5\nTimeBetweenCanisters=100000\nTubes=0\nLaughs=1\nScreams=1\nTrash=1\n"
                 "Wastage=9\n");
-    bool ran = false;
-    onFrame = [&] {
-        if (frames.size() != 5 || ran) {
-            return;
-        }
-        ran = true;
-        ScreamCollection& s = screamCollection;
+    atTheFifthFrame([&](ScreamCollection& s) {
         for (int k = 0; k < 20; ++k) {
             const std::unique_ptr<MoveBlob> owned = s.makeCanister(5);
             MoveBlob& blob = *owned;
             EXPECT_EQ(blob.pipe, 5);
             EXPECT_NE(std::string(blob.pictureName()), "ga4hs_001");
         }
-    };
-    ASSERT_EQ(play("", 300), 0) << backend.debugText();
-    EXPECT_TRUE(ran);
+    });
 }
 
 TEST_F(ScreamCollectionRun, ABurpInTheLaughTubeBlowsUpAndStartsTheLevelAgain)
@@ -758,21 +720,7 @@ TEST_F(ScreamCollectionRun, AQuickReleaseKeepsTheTrayOnThePointerUntilALateRelea
     }
 }
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(ScreamCollectionRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    writeRecords(1, 1);
-    EXPECT_EQ(runOnOverNestedLevels(stage, "ScreamCollection", "ScreamCollectionData"),
-              "Database ScreamCollectionData error line 3: over nested");
-}
-
-TEST_F(ScreamCollectionRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    writeRecords(1, 1);
-    EXPECT_EQ(runWithoutLevelFile(stage, "ScreamCollection", "ScreamCollectionData"),
-              "Database ScreamCollectionData: no file ScreamCollectionData.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(ScreamCollectionRun, "ScreamCollection", "ScreamCollectionData", writeRecords(1, 1))
 
 } // namespace
