@@ -5,6 +5,9 @@
 #include "engine/kestrum/node.h"
 #include "game/activity_intro.h"
 #include "game/locker.h"
+#include "tests/support/events.h"
+#include "tests/support/records.h"
+#include "tests/support/temp_folder.h"
 #include "tools/assetwriters/asset_writers.h"
 #include "tools/demodata/demo_data.h"
 #include "tools/demodata/demo_kit.h"
@@ -126,11 +129,8 @@ void DemoPlay::TearDown()
 
 void DemoPlay::holdCard(const char* activity, int level)
 {
-    std::string text = "[CurrentGrumkin]\r\nname=Gaddle\r\n\r\n[Gaddle]\r\nCards\r\n";
-    text += std::string("\t") + activity + "\r\n\t\tMaxLevel=" + std::to_string(level) +
-            "\r\n\t\tCurrentLevel=" + std::to_string(level) + "\r\n\t\tKeyCardsGiven=1\r\n";
-    text += "TimePlaying=0\r\n\r\n";
-    Assets::writeFile((root / "grumkins.dat").string(), Assets::Bytes(text.begin(), text.end()));
+    ZibTest::writeFile(root / "grumkins.dat",
+                       ZibTest::recordsText("Gaddle", {{activity, level, level, 1}}, "TimePlaying=0\r\n"));
 }
 
 int DemoPlay::play(int limitMs)
@@ -156,41 +156,25 @@ void DemoPlay::move(int x, int y)
 {
     pointerX_ = x;
     pointerY_ = y;
-    plat::Event event;
-    event.kind = plat::EventKind::MouseMove;
-    event.x = x + 320;
-    event.y = y + 240;
-    backend.queue(event);
+    backend.queue(ZibTest::pointer(plat::EventKind::MouseMove, x + 320, y + 240));
 }
 
 void DemoPlay::press(int x, int y)
 {
     move(x, y);
-    plat::Event event;
-    event.kind = plat::EventKind::LeftDown;
-    event.x = x + 320;
-    event.y = y + 240;
-    backend.queue(event);
+    backend.queue(ZibTest::pointer(plat::EventKind::LeftDown, x + 320, y + 240));
 }
 
 void DemoPlay::click(int x, int y)
 {
     press(x, y);
-    plat::Event event;
-    event.kind = plat::EventKind::LeftUp;
-    event.x = x + 320;
-    event.y = y + 240;
-    backend.queue(event);
+    backend.queue(ZibTest::pointer(plat::EventKind::LeftUp, x + 320, y + 240));
 }
 
 void DemoPlay::key(int code)
 {
-    plat::Event event;
-    event.kind = plat::EventKind::KeyDown;
-    event.code = code;
-    backend.queue(event);
-    event.kind = plat::EventKind::KeyUp;
-    backend.queue(event);
+    backend.queue(ZibTest::key(plat::EventKind::KeyDown, code));
+    backend.queue(ZibTest::key(plat::EventKind::KeyUp, code));
 }
 
 std::string DemoPlay::scene() const { return Ombrel::currentScene != nullptr ? Ombrel::currentScene->name() : ""; }

@@ -13,6 +13,7 @@
 #include "tests/game/game_assets.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/game/movie_scene_fixture.h"
+#include "tests/support/players.h"
 
 #include <platform/movie_writer.h>
 
@@ -114,11 +115,8 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
-        Assets::WadWriter cursors;
-        cursors.add(GameTest::picture("cursor", GameTest::cursorWidth, GameTest::cursorHeight, 0xFFFFFFFFu));
-        cursors.add(GameTest::picture("CSR00_001", allCardsCursorW, allCardsCursorH, 0xFFFFD700u));
-        cursors.add(GameTest::picture("CSR00_002", someCardsCursorW, someCardsCursorH, 0xFFC0C0C0u));
-        write("data/cursor.wad", cursors.bytes());
+        write("data/cursor.wad", GameTest::cardCursorArchive(GameTest::cursorWidth, GameTest::cursorHeight, allCardsCursorW,
+                                                             allCardsCursorH, someCardsCursorW, someCardsCursorH));
         for (const IntroCase& c : introCases) {
             std::memset(c.intro->seen, 0, sizeof c.intro->seen);
             writeIntroAssets(c);
@@ -140,13 +138,7 @@ protected:
 
     static PlayerProfile& profile() { return *PlayerProfile::instance(); }
 
-    // The character signed in with a fresh record and no play time.
-    static void signInFresh(const char* name)
-    {
-        profile().createPlayer(name);
-        profile().selectPlayer(name);
-        profile().setTimePlaying(0);
-    }
+    static void signInFresh(const char* name) { GameTest::signInFresh(name); }
 
     void writeIntroAssets(const IntroCase& c)
     {
@@ -159,14 +151,7 @@ protected:
 
     void writeMovie(const char* name)
     {
-        plat::movie::TestMovie m;
-        for (std::uint32_t colour : movieColours) {
-            m.frames.push_back(plat::movie::solidFrame(m.width, m.height, colour));
-        }
-        std::filesystem::create_directories(root / "Movies");
-        std::string error;
-        ASSERT_TRUE(plat::movie::writeTestMovie((root / "Movies" / (std::string(name) + ".mov")).string(), m, error))
-            << error;
+        ZibTest::writeMovie(root / "Movies" / (std::string(name) + ".mov"), ZibTest::solidMovie(movieColours));
     }
 
     void writePimAssets()

@@ -5,6 +5,7 @@
 #include "game/activity_tables.h"
 #include "game/player_profile.h"
 #include "tests/game/activity_fixture.h"
+#include "tests/support/cases.h"
 
 #include <algorithm>
 #include <ostream>
@@ -72,8 +73,7 @@ const MusicCase musicCases[] = {
     {"Level4", 4, "mu4c_100", "mu4c_200"},
     {"Level30", 30, "mu4c_300", "mu4c_300"},
 };
-INSTANTIATE_TEST_SUITE_P(ActivityScene, MusicByLevel, ::testing::ValuesIn(musicCases),
-                         [](const ::testing::TestParamInfo<MusicCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(ActivityScene, MusicByLevel, ::testing::ValuesIn(musicCases), ZibTest::caseName);
 
 class ActivitySceneTest : public ActivityRun {};
 
@@ -160,8 +160,7 @@ const WinCase winCases[] = {
     {"LevelTwentyNineReachesTheTop", {{"MailRoom", 3, 1, 1}, {"LunchRoom", 29, 29, 2}}, 30, 30, 0, 0, 0, 2},
     {"FinalLevel", {{"MailRoom", 3, 1, 1}, {"LunchRoom", 30, 30, 2}}, 30, 30, 1, 0, 0, 2},
 };
-INSTANTIATE_TEST_SUITE_P(ActivityScene, LevelWin, ::testing::ValuesIn(winCases),
-                         [](const ::testing::TestParamInfo<WinCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(ActivityScene, LevelWin, ::testing::ValuesIn(winCases), ZibTest::caseName);
 
 TEST_F(ActivitySceneTest, HoverSpeaksOnEnteringAnEnabledExitButton)
 {
@@ -223,8 +222,7 @@ const ConfirmCase confirmCases[] = {
     {"LastFrameBefore7000ms", 6987, true},
     {"FirstFrameAfter7000ms", 7004, false},
 };
-INSTANTIATE_TEST_SUITE_P(ActivityScene, ExitConfirm, ::testing::ValuesIn(confirmCases),
-                         [](const ::testing::TestParamInfo<ConfirmCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(ActivityScene, ExitConfirm, ::testing::ValuesIn(confirmCases), ZibTest::caseName);
 
 TEST_F(ActivitySceneTest, ClosingVoiceCutsTheWarningAndTheSwitchWaitsForIt)
 {

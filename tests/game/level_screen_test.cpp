@@ -3,6 +3,7 @@
 // departure voice, the picture and the locker button, the prompts.
 #include "game/player_profile.h"
 #include "tests/game/activity_fixture.h"
+#include "tests/support/cases.h"
 
 #include <ostream>
 #include <string>
@@ -97,8 +98,7 @@ const OpenCase openCases[] = {
     {"MaxLevel12Current5", 12, 5},
     {"MaxLevel30Current30", 30, 30},
 };
-INSTANTIATE_TEST_SUITE_P(LevelScreen, LevelButtons, ::testing::ValuesIn(openCases),
-                         [](const ::testing::TestParamInfo<OpenCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(LevelScreen, LevelButtons, ::testing::ValuesIn(openCases), ZibTest::caseName);
 
 TEST_F(LevelScreenTest, APickedLevelIsStoredAndTheActivityStartsThereAfterTheDepartureVoice)
 {
@@ -166,8 +166,7 @@ const LeaveCase leaveCases[] = {
     {"PictureBackIntoTheActivity", GameTest::pictureX, GameTest::pictureY, "LunchRoom"},
     {"LockerButton", GameTest::lockerX, GameTest::exitY, "Locker"},
 };
-INSTANTIATE_TEST_SUITE_P(LevelScreen, LeaveAtOnce, ::testing::ValuesIn(leaveCases),
-                         [](const ::testing::TestParamInfo<LeaveCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(LevelScreen, LeaveAtOnce, ::testing::ValuesIn(leaveCases), ZibTest::caseName);
 
 // Started without an activity played (a developer start): a picked level leads
 // to the locker instead of a scene without a name.

@@ -8,6 +8,7 @@
 #include "game/base_scene.h"
 #include "game/game_state.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/test_movies.h"
 
 #include <platform/movie_writer.h>
 
@@ -110,18 +111,13 @@ protected:
     // frames of one colour each, 100 ms apiece, 64 × 48.
     static plat::movie::TestMovie solidMovie(const std::vector<std::uint32_t>& colours)
     {
-        plat::movie::TestMovie m;
-        for (std::uint32_t colour : colours) {
-            m.frames.push_back(plat::movie::solidFrame(m.width, m.height, colour));
-        }
-        return m;
+        return ZibTest::solidMovie(colours);
     }
 
+    // Writes Movies/NAME.mov in the working folder.
     void writeMovie(const std::string& name, const plat::movie::TestMovie& m)
     {
-        std::filesystem::create_directories(root / "Movies");
-        std::string error;
-        ASSERT_TRUE(plat::movie::writeTestMovie((root / "Movies" / (name + ".mov")).string(), m, error)) << error;
+        ZibTest::writeMovie(root / "Movies" / (name + ".mov"), m);
     }
 
     // Runs from the scene named start, recording every frame in shots. The

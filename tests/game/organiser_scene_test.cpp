@@ -8,6 +8,7 @@
 #include "game/organiser.h"
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/game/organiser_pictures.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 
 // Where the host opens the organiser, and the organiser's close button.
 constexpr int openX = 0, openY = -200;
-constexpr int closeX = 150, closeY = 120;
+constexpr int closeX = GameTest::organiserCloseX, closeY = GameTest::organiserCloseY;
 constexpr int introMs = 1000;
 
 class OrganiserHost : public Base_Scene {
@@ -58,20 +59,7 @@ class OrganiserSceneTest : public GameTest::SceneRun {
 protected:
     void runScript(const std::string& script, int runLimit)
     {
-        Assets::WadWriter wad;
-        wad.add(GameTest::picture("ly2a_001", 400, 300, 0xFF203040u));
-        for (int i = 0; i < activityCount; ++i) {
-            const std::string letter(1, activityLetter(i));
-            wad.add(GameTest::picture("bu2an_4" + letter + "0", 30, 20, 0xFF808080u, -150 + 32 * i, -100));
-            wad.add(GameTest::picture("bu2an_4" + letter + "1", 30, 20, 0xFFFFFF00u, -150 + 32 * i, -100));
-        }
-        for (const char* name : {"bu2ac_001", "bu2ac_002"}) {
-            wad.add(GameTest::picture(name, 40, 20, 0xFFFF0000u, closeX, closeY));
-        }
-        for (const char* name : {"bu2as_001", "bu2as_002", "bu2ar_001", "bu2ar_002"}) {
-            wad.add(GameTest::picture(name, 40, 20, 0xFF00FF00u, -150, 120));
-        }
-        write("data/dadidiri.wad", wad.bytes());
+        write("data/dadidiri.wad", GameTest::organiserArchive());
         write("audio/vo2aMP_001.wv6", GameTest::tone(introMs));
 
         GameTest::RecordingStage stage("OrganiserHost", 640, 480);

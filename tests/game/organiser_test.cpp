@@ -6,6 +6,7 @@
 #include "game/organiser.h"
 #include "game/player_profile.h"
 #include "tests/game/game_assets.h"
+#include "tests/game/organiser_pictures.h"
 #include "tests/support/temp_folder.h"
 
 #include <platform/headless/backend.h>
@@ -15,7 +16,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,21 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    return text;
-}
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using ZibTest::readFile;
+using ZibTest::writeFile;
 
 // Two players' machines in one temporary folder: each an installation (the working
 // folder while it plays) and a Desktop.
@@ -322,25 +309,8 @@ protected:
     void SetUp() override
     {
         KeyCardTest::SetUp();
-        Assets::WadWriter wad;
-        wad.add(GameTest::picture("ly2a_001", 400, 300, 0xFF203040u));
-        for (int i = 0; i < activityCount; ++i) {
-            const std::string letter(1, activityLetter(i));
-            // Icons side by side along the top of the organiser.
-            wad.add(GameTest::picture("bu2an_4" + letter + "0", 30, 20, 0xFF808080u, -150 + 32 * i, -100));
-            wad.add(GameTest::picture("bu2an_4" + letter + "1", 30, 20, 0xFFFFFF00u, -150 + 32 * i, -100));
-        }
-        for (const char* name : {"bu2ac_001", "bu2ac_002"}) {
-            wad.add(GameTest::picture(name, 40, 20, 0xFFFF0000u, 150, 120));
-        }
-        for (const char* name : {"bu2as_001", "bu2as_002"}) {
-            wad.add(GameTest::picture(name, 40, 20, 0xFF00FF00u, 0, 120));
-        }
-        for (const char* name : {"bu2ar_001", "bu2ar_002"}) {
-            wad.add(GameTest::picture(name, 40, 20, 0xFF0000FFu, -150, 120));
-        }
         fs::create_directories("data");
-        Assets::writeFile("data/dadidiri.wad", wad.bytes());
+        Assets::writeFile("data/dadidiri.wad", GameTest::organiserArchive());
         profile.selectPlayer(grumkinNames[0]);
         organiser.profile = &profile;
         organiser.setClient(&client);

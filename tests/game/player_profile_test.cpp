@@ -5,6 +5,7 @@
 #include "game/game_state.h"
 #include "game/player_profile.h"
 #include "tests/support/records.h"
+#include "tests/support/save_faults.h"
 #include "tests/support/temp_tree.h"
 
 #include <platform/headless/backend.h>
@@ -762,23 +763,11 @@ TEST_F(PlayerProfileTest, AnInterruptedSaveLosesNothing)
 {
     const std::string before = recordsText("Gaddle", freshCards(1));
     const std::string after = recordsText("Gaddle", {{"MailRoom", 1, 3, 0}});
-    struct Case {
-        const char* name;
-        std::int64_t budget;
-        bool stopBeforeRename;
-    };
-    const Case cases[] = {
-        {"disk full at once", 0, false},
-        {"disk full half way", static_cast<std::int64_t>(after.size() / 2), false},
-        {"disk full one byte short", static_cast<std::int64_t>(after.size() - 1), false},
-        {"killed before the rename", -1, true},
-    };
-    for (const Case& c : cases) {
+    for (const ZibTest::SaveFault& c : ZibTest::saveFaults(after.size())) {
         SCOPED_TRACE(c.name);
         put(records(), before);
         PlayerProfile profile;
-        backend.fileFaults.byteBudget = c.budget;
-        backend.fileFaults.stopBeforeRename = c.stopBeforeRename;
+        backend.fileFaults = c.faults;
         profile.incCurrentLevel("MailRoom");
         EXPECT_FALSE(profile.recordsSaved());
         EXPECT_EQ(text(), before) << "the old file stays whole";

@@ -15,6 +15,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/renew.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_movies.h"
 
 #include <platform/headless/png.h>
 #include <platform/movie_writer.h>
@@ -56,12 +57,7 @@ TestMovie solidMovie(int count, std::uint32_t only = 0)
     return m;
 }
 
-void writeMovie(const std::filesystem::path& file, const TestMovie& m)
-{
-    std::filesystem::create_directories(file.parent_path());
-    std::string error;
-    ASSERT_TRUE(plat::movie::writeTestMovie(file.string(), m, error)) << error;
-}
+using ZibTest::writeMovie;
 
 int liveCount()
 {

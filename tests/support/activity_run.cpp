@@ -108,14 +108,7 @@ void ActivityRun::SetUp()
     Assets::WadWriter shared;
     shared.add(picture("bg4c_100", stageW, stageH, 0xFF306030u, 0, 0, 1000));
     shared.add(picture("bg4g_100", stageW, stageH, 0xFF603030u, 0, 0, 1000));
-    shared.add(picture("if00l_000", 40, 30, 0xFFC0C000u, lockerX, exitY));
-    shared.add(picture("if00b_000", 40, 30, 0xFF00C0C0u, levelX, exitY));
-    for (int level = 1; level <= 30; ++level) {
-        char frameName[16];
-        std::snprintf(frameName, sizeof frameName, "iflv_%3.3d", level);
-        shared.add(picture(frameName, 20, 20, 0xFF000000u + static_cast<unsigned>(level) * 8u, 0, exitY));
-    }
-    shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u, 0, 0));
+    addActivityFrame(shared, {.buttonX = levelX, .y = exitY});
     write("data/activity.wad", shared.bytes());
 
     // The level screen's own pictures.

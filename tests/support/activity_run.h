@@ -122,6 +122,7 @@ protected:
     int runFrom(const char* start, const std::string& script, int runLimit);
 
     std::string at(int x, int y) const { return SceneRun::at(stage, x, y); }
+    std::string click(int ms, int x, int y) const { return SceneRun::click(stage, ms, x, y); }
 
     // The first frame at or after from at which the condition holds; -1 when none.
     int firstFrame(const std::function<bool(const FrameRecord&)>& holds, int from = 0) const;

@@ -18,21 +18,7 @@ using plat::RegistryRoot;
 
 namespace {
 
-std::string readAll(const fs::path& path)
-{
-    std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return text;
-    }
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    std::fclose(file);
-    return text;
-}
+using ZibTest::readFile;
 
 TEST(MemoryRegistry, keysCountAndDeleteAsInWindows)
 {
@@ -113,14 +99,14 @@ TEST_F(RegistryFile, everyChangeIsWrittenAndReadBack)
         EXPECT_FALSE(registry->openKey(RegistryRoot::ClassesRoot, ".zib"));
         ASSERT_TRUE(registry->setValue(RegistryRoot::ClassesRoot, ".zib", "", "zibDureduvuRoKeyCard"));
         ASSERT_TRUE(registry->createKey(RegistryRoot::ClassesRoot, "zibDureduvuRoKeyCard\\shell"));
-        EXPECT_EQ(readAll(path), "[HKEY_CLASSES_ROOT]\n[HKEY_CLASSES_ROOT\\.zib]\n=zibDureduvuRoKeyCard\n"
+        EXPECT_EQ(readFile(path), "[HKEY_CLASSES_ROOT]\n[HKEY_CLASSES_ROOT\\.zib]\n=zibDureduvuRoKeyCard\n"
                                  "[HKEY_CLASSES_ROOT\\zibDureduvuRoKeyCard]\n"
                                  "[HKEY_CLASSES_ROOT\\zibDureduvuRoKeyCard\\shell]\n");
     }
     auto again = plat::makeFileRegistry(*files, path.string());
     EXPECT_TRUE(again->openKey(RegistryRoot::ClassesRoot, "zibDureduvuRoKeyCard\\shell"));
     EXPECT_TRUE(again->deleteKey(RegistryRoot::ClassesRoot, "zibDureduvuRoKeyCard", "shell"));
-    EXPECT_EQ(readAll(path), "[HKEY_CLASSES_ROOT]\n[HKEY_CLASSES_ROOT\\.zib]\n=zibDureduvuRoKeyCard\n"
+    EXPECT_EQ(readFile(path), "[HKEY_CLASSES_ROOT]\n[HKEY_CLASSES_ROOT\\.zib]\n=zibDureduvuRoKeyCard\n"
                              "[HKEY_CLASSES_ROOT\\zibDureduvuRoKeyCard]\n");
     // No temporary file stays behind.
     int entries = 0;
@@ -138,7 +124,7 @@ TEST_F(RegistryFile, aDamagedFileIsNeverOverwritten)
     auto registry = plat::makeFileRegistry(*files, path.string());
     EXPECT_FALSE(registry->openKey(RegistryRoot::ClassesRoot, ".zib"));
     EXPECT_FALSE(registry->createKey(RegistryRoot::ClassesRoot, "new"));
-    EXPECT_EQ(readAll(path), damaged);
+    EXPECT_EQ(readFile(path), damaged);
     EXPECT_NE(backend.debugText().find("cannot be read"), std::string::npos);
 }
 
@@ -146,13 +132,13 @@ TEST_F(RegistryFile, aFailedWriteKeepsTheOldFile)
 {
     auto registry = plat::makeFileRegistry(*files, path.string());
     ASSERT_TRUE(registry->createKey(RegistryRoot::ClassesRoot, ".zib"));
-    const std::string before = readAll(path);
+    const std::string before = readFile(path);
     plat::WriteFaults faults;
     faults.stopBeforeRename = true;
     auto faulty = plat::makePosixFileSystem(&faults);
     auto second = plat::makeFileRegistry(*faulty, path.string());
     EXPECT_FALSE(second->deleteKey(RegistryRoot::ClassesRoot, "", ".zib"));
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(readFile(path), before);
 }
 
 TEST(RegistryFilePath, followsTheXdgConfigFolder)

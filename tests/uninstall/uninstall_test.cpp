@@ -1,6 +1,7 @@
 #include "uninstall/zib_remove.h"
 
 #include "platform/headless/backend.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +28,7 @@ const std::string askText = "\xD3\xE4\xE0\xEB\xE8\xF2\xFC \xF4\xE0\xE9\xEB\xFB \
 const std::string doneText = "\xD4\xE0\xE9\xEB\xFB \xF1\xEE\xF5\xF0\xE0\xED\xE5\xED\xE8\xE9 \xF3\xE4\xE0\xEB\xE5\xED\xFB";
 const std::string caption = "\xD3\xE4\xE0\xEB\xE5\xED\xE8\xE5 \xE8\xE3\xF0\xFB";
 
-std::string readAll(const fs::path& path)
-{
-    std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return text;
-    }
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    std::fclose(file);
-    return text;
-}
+using ZibTest::readFile;
 
 void touch(const fs::path& path)
 {
@@ -385,10 +372,10 @@ TEST_F(Uninstall, theLibraryWorksLoadedByAnotherProgram)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(readAll(output), "0 0\n");
+    EXPECT_EQ(readFile(output), "0 0\n");
     EXPECT_TRUE(fs::exists(folder / "grumkins.dat"));
 
-    EXPECT_EQ(readAll(config / "zib" / "registry"), "[HKEY_CLASSES_ROOT]\n[HKEY_CLASSES_ROOT\\Applications]\n[HKEY_CURRENT_USER]\n[HKEY_CURRENT_USER\\SOFTWARE]\n"
+    EXPECT_EQ(readFile(config / "zib" / "registry"), "[HKEY_CLASSES_ROOT]\n[HKEY_CLASSES_ROOT\\Applications]\n[HKEY_CURRENT_USER]\n[HKEY_CURRENT_USER\\SOFTWARE]\n"
                     "[HKEY_CURRENT_USER\\SOFTWARE\\Kept]\nv=1\n[HKEY_LOCAL_MACHINE]\n"
                     "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\n"
                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Applications]\n");

@@ -51,12 +51,7 @@ const char* levelData =
 
 class CanisterDataTest : public ZibTest::DataFolderTest {
 protected:
-    Ombrel::Database& data(const char* text = levelData)
-    {
-        Ombrel::Database* db = Ombrel::Database::open("CanisterStorageData", "dat");
-        db->parse(text);
-        return *db;
-    }
+    Ombrel::Database& data(const char* text = levelData) { return ZibTest::parsedDatabase("CanisterStorageData", text); }
 };
 
 TEST_F(CanisterDataTest, LevelTopicSetsEveryKey)

@@ -6,6 +6,8 @@
 
 #include "game/player_profile.h"
 #include "tests/game/activity_fixture.h"
+#include "tests/support/renew.h"
+#include "tests/support/cases.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +43,7 @@ protected:
     void SetUp() override
     {
         ActivityRun::SetUp();
+        ZibTest::renew(canisterStorage);
         Assets::WadWriter wad;
         wad.add(picture("bg4k_100", GameTest::stageW, GameTest::stageH, backgroundColour, 0, 0, 1000));
         wad.add(picture("ly4kct_001", cell, cell, 0xFF101010u, cornerX, cornerY, 100));
@@ -93,29 +96,11 @@ protected:
             std::snprintf(name, sizeof name, "vo4kRC_0%2.2d", n);
             sounds.emplace_back(name);
         }
-        for (const std::string& sound : sounds) {
-            write("audio/" + sound + ".wv6", tone(voiceMs));
-        }
+        writeSounds(sounds, voiceMs);
         writeRecords({{"CanisterStorage", 1, 1, 0}});
     }
 
     void writeLevels(const std::string& text) { write("CanisterStorageData.dat", Assets::Bytes(text.begin(), text.end())); }
-
-    int count(const std::string& voice) const
-    {
-        const std::vector<std::string> voices = voicesPlayed();
-        return static_cast<int>(std::count(voices.begin(), voices.end(), voice));
-    }
-    int countFrom(const char* prefix, int first, int last) const
-    {
-        int n = 0;
-        for (int k = first; k <= last; ++k) {
-            char name[16];
-            std::snprintf(name, sizeof name, "%s%2.2d", prefix, k);
-            n += count(name);
-        }
-        return n;
-    }
 
     // The colour shown now at a rack cell's centre.
     std::uint32_t shownAt(int row, int column) const
@@ -257,8 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SteerCase{"LeftToTheWall", {"left", "left", "left", "left", "left"}, 0},
                       SteerCase{"RightToTheWall", {"right", "right", "right", "right", "right"}, 6},
                       SteerCase{"NoSteeringAfterSpace", {"space", "left"}, 3},
-                      SteerCase{"NoSteeringAfterDown", {"down", "right"}, 3}),
-    [](const ::testing::TestParamInfo<SteerCase>& p) { return std::string(p.param.name); });
+                      SteerCase{"NoSteeringAfterDown", {"down", "right"}, 3}), ZibTest::caseName);
 
 // The falling canister's picture steps one frame every 2 s in every level, the
 // levels after a restart included (its task is started again at each level).
@@ -299,8 +283,7 @@ TEST_P(BadLevelData, StopsTheProgramNamingIt)
         writeLevels(c.levels);
     }
     stage.startScene = "CanisterStorage";
-    const std::string box = runToFatal(stage, c.script, 8000);
-    EXPECT_NE(box.find(c.message), std::string::npos) << box;
+    expectFatal(stage, c.script, 8000, c.message);
 }
 
 const std::string good = level(1, 5, 1, 5);
@@ -339,7 +322,6 @@ const BadDataCase badDataCases[] = {
     {"BadLevelAfterAWin", good + replaced(level(2, 5, 1, 5), "Speed=5", "Speed=0") + winRows, "3000 key space\n",
      "CanisterStorageData.dat Level2: Speed=0 is outside"},
 };
-INSTANTIATE_TEST_SUITE_P(CanisterStorage, BadLevelData, ::testing::ValuesIn(badDataCases),
-                         [](const ::testing::TestParamInfo<BadDataCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(CanisterStorage, BadLevelData, ::testing::ValuesIn(badDataCases), ZibTest::caseName);
 
 } // namespace

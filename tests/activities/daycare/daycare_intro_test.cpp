@@ -12,6 +12,7 @@
 #include "tests/game/game_assets.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/game/movie_scene_fixture.h"
+#include "tests/support/players.h"
 
 #include <platform/movie_writer.h>
 
@@ -49,11 +50,7 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
-        Assets::WadWriter cursors;
-        cursors.add(GameTest::picture("cursor", GameTest::cursorWidth, GameTest::cursorHeight, 0xFFFFFFFFu));
-        cursors.add(GameTest::picture("CSR00_001", 9, 13, 0xFFFFD700u));
-        cursors.add(GameTest::picture("CSR00_002", 5, 7, 0xFFC0C0C0u));
-        write("data/cursor.wad", cursors.bytes());
+        write("data/cursor.wad", GameTest::cardCursorArchive(GameTest::cursorWidth, GameTest::cursorHeight));
         Assets::WadWriter wad;
         wad.add(GameTest::picture("bg4b_100", 640, 480, 0xFF203040u));
         for (const char* door : {"bg4bD_000", "bg4bDT_000", "bg4bD_100", "bg4bDT_100"}) {
@@ -65,9 +62,7 @@ protected:
         std::memset(dayCareIntro.seen, 0, sizeof dayCareIntro.seen);
         dayCareProbe.reset();
         currentGrumkinIndex = 0;
-        PlayerProfile::instance()->createPlayer(grumkinNames[0]);
-        PlayerProfile::instance()->selectPlayer(grumkinNames[0]);
-        PlayerProfile::instance()->setTimePlaying(0);
+        GameTest::signInFresh(grumkinNames[0]);
     }
 
     void TearDown() override
@@ -78,14 +73,8 @@ protected:
 
     void writeMovie(const char* name)
     {
-        plat::movie::TestMovie m;
-        for (std::uint32_t colour : {0xFF400040u, 0xFF600060u, 0xFF800080u, 0xFFA000A0u}) {
-            m.frames.push_back(plat::movie::solidFrame(m.width, m.height, colour));
-        }
-        std::filesystem::create_directories(root / "Movies");
-        std::string error;
-        ASSERT_TRUE(plat::movie::writeTestMovie((root / "Movies" / (std::string(name) + ".mov")).string(), m, error))
-            << error;
+        ZibTest::writeMovie(root / "Movies" / (std::string(name) + ".mov"),
+                            ZibTest::solidMovie({0xFF400040u, 0xFF600060u, 0xFF800080u, 0xFFA000A0u}));
     }
 
     void click(int x, int y)

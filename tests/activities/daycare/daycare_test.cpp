@@ -7,6 +7,7 @@
 #include "game/player_profile.h"
 #include "tests/activities/daycare/daycare_probe.h"
 #include "tests/game/activity_fixture.h"
+#include "tests/support/cases.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -91,30 +92,11 @@ protected:
                 sounds.emplace_back(name);
             }
         }
-        for (const std::string& sound : sounds) {
-            write("audio/" + sound + ".wv6", tone(voiceMs));
-        }
+        writeSounds(sounds, voiceMs);
     }
 
     void writeLevels(const std::string& text) { write("DayCareData.dat", Assets::Bytes(text.begin(), text.end())); }
     void atLevel(int level, int maxLevel) { writeRecords({{"DayCare", maxLevel, level, 1}}); }
-    std::string click(int at, int x, int y) const { return std::to_string(at) + " click left " + this->at(x, y) + "\n"; }
-
-    int count(const std::string& voice) const
-    {
-        const std::vector<std::string> voices = voicesPlayed();
-        return static_cast<int>(std::count(voices.begin(), voices.end(), voice));
-    }
-    int countFrom(const std::string& prefix, int first, int last) const
-    {
-        int n = 0;
-        for (int k = first; k <= last; ++k) {
-            char name[16];
-            std::snprintf(name, sizeof name, "%s%2.2d", prefix.c_str(), k);
-            n += count(name);
-        }
-        return n;
-    }
 
     static int current() { return PlayerProfile::instance()->currentLevel("DayCare"); }
     static int highest() { return PlayerProfile::instance()->maxLevel("DayCare"); }
@@ -306,25 +288,8 @@ TEST_F(DayCareRun, TheDiaperChangesADirtyBabyAndVanishesFromTheCursor)
     EXPECT_EQ(countFrom("vo4bSC_0", 12, 13), 0);
 }
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(DayCareRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
-    atLevel(1, 1);
-    write("DayCareData.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "DayCare";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DayCareData error line 3: over nested");
-}
-
-TEST_F(DayCareRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    atLevel(1, 1);
-    std::filesystem::remove(root / "DayCareData.dat");
-    stage.startScene = "DayCare";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DayCareData: no file DayCareData.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(DayCareRun, "DayCare", "DayCareData", atLevel(1, 1))
 
 // Every baby must reach the goal: one happy baby of two does not win, the
 // second one does.
@@ -396,8 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                       5000, 14, 2},
         LateStartCase{"DirtyDiaper",
                       level(2, baby("Pim", "content", 1000) + baby("Gaddle", "dirtydiaper", 1000), "bear", "happy"),
-                      18000, 15000, 12, 2}),
-    [](const ::testing::TestParamInfo<LateStartCase>& p) { return std::string(p.param.name); });
+                      18000, 15000, 12, 2}), ZibTest::caseName);
 
 // A level the day care cannot play stops the program naming it.
 TEST_F(DayCareRun, UnplayableLevelStopsTheProgram)
@@ -405,15 +369,7 @@ TEST_F(DayCareRun, UnplayableLevelStopsTheProgram)
     atLevel(1, 1);
     writeLevels(level(1, "", "bear", "happy"));
     stage.startScene = "DayCare";
-    backend.runLimit = 2000;
-    backend.display.modeList = {{stage.width, stage.height, 32}};
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-    // The fatal path leaves noFree set, as in the program it ends.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes.front().text.find("DayCareData Level1: Babies lists no baby"), std::string::npos)
-        << backend.boxes.front().text;
+    expectFatal(stage, "", 2000, "DayCareData Level1: Babies lists no baby");
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(DispatchRun, DemoLevelOneIsWonByPressingItsCodes)
     };
     ASSERT_EQ(play("Dispatch", at + 6000), 0) << backend.debugText();
     EXPECT_GT(wonAt, 0) << backend.debugText();
-    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 1);
+    EXPECT_EQ(countFrom("vo4gME_0", 1, 5), 1);
     EXPECT_EQ(current(), 2);
     EXPECT_EQ(highest(), 2);
     EXPECT_EQ(delivered.size(), demoFolders(root, 2).size()) << "level 2 is on the board";
@@ -103,7 +103,7 @@ TEST_F(DispatchRun, DemoLevelOneIsLostByWaiting)
     clickStart(500);
     // The demo's level 1: value 150, so 15 × 6100 ms.
     ASSERT_EQ(play("Dispatch", 500 + 15 * 6100 + 4000), 0) << backend.debugText();
-    EXPECT_EQ(countOf("vo4gME_0", 8, 11), 1) << backend.debugText();
+    EXPECT_EQ(countFrom("vo4gME_0", 8, 11), 1) << backend.debugText();
     EXPECT_EQ(count("vo4gMH_001") + count("vo4gMH_002"), 1) << "the hurry hint";
     EXPECT_EQ(current(), 1);
     EXPECT_FALSE(started);

@@ -93,37 +93,15 @@ protected:
         return run(stage, "", runLimit);
     }
 
-    // The same for a run that ends in a fatal error; the boxes shown are in backend.boxes.
-    void playToFatal(const char* start, int runLimit)
+    // The same for a run that a fatal error ends, whose box must say message.
+    void playToFatal(const char* start, int runLimit, const std::string& message)
     {
         recordFrom(start);
-        backend.runLimit = runLimit;
-        backend.display.modeList = {{stageW, stageH, 32}};
-        WinMain(nullptr, nullptr, "", 1);
-        // noFree stays set, as in the program the error ends: the engine's lists
-        // are not torn down at exit.
-        Ombrel::shuttingDown = 0;
-        Ombrel::quitRequested = 0;
+        expectFatal(stage, "", runLimit, message);
     }
 
-    // The lines started on the voice channel, in order.
-    std::vector<std::string> voicesPlayed() const { return linesWith("playVO "); }
     // The intro's own lines, in order.
     std::vector<std::string> introLines() const { return linesWith("DispatchIntro line "); }
-    int count(const std::string& voice) const
-    {
-        const std::vector<std::string> voices = voicesPlayed();
-        return static_cast<int>(std::count(voices.begin(), voices.end(), voice));
-    }
-    // How many of the voices prefix + first .. prefix + last (two digits) were started.
-    int countOf(const std::string& prefix, int first, int last) const
-    {
-        int n = 0;
-        for (int k = first; k <= last; ++k) {
-            n += count(prefix + (k < 10 ? "0" : "") + std::to_string(k));
-        }
-        return n;
-    }
     // The first frame time at which the scene was current; -1 when never.
     int firstIn(const std::string& scene, int from = 0) const
     {
@@ -170,14 +148,7 @@ private:
             }
             if (next < clicks.size() && backend.elapsed >= static_cast<plat::Millis>(clicks[next].at)) {
                 const Point p = clicks[next++].where();
-                plat::Event e;
-                e.x = p.first + stageW / 2;
-                e.y = p.second + stageH / 2;
-                for (const plat::EventKind kind :
-                     {plat::EventKind::MouseMove, plat::EventKind::LeftDown, plat::EventKind::LeftUp}) {
-                    e.kind = kind;
-                    backend.queue(e);
-                }
+                ZibTest::queueClick(backend, p.first + stageW / 2, p.second + stageH / 2);
             }
         };
     }

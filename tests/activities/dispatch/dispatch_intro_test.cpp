@@ -131,11 +131,7 @@ TEST_F(IntroRun, TheLockerLeadsToTheIntroByTheDispatchCard)
 TEST_F(IntroRun, AnIntroFolderOnNoSlotIsAFatalErrorOnEntry)
 {
     writeLevels("[Level 1]\nfolders=1:bo\n\n[Intro]\nfolders=3:bo 0:wy\n");
-    playToFatal("DispatchIntro", 3000);
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes.front().text.find("DispatchData Intro: folders \"0:wy\": the slot is not one of 1 to 13."),
-              std::string::npos)
-        << backend.boxes.front().text;
+    playToFatal("DispatchIntro", 3000, "DispatchData Intro: folders \"0:wy\": the slot is not one of 1 to 13.");
 }
 
 } // namespace

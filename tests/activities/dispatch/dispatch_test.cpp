@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "tools/demodata/demo_kit.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ TEST_F(DispatchRun, EveryFolderDeliveredWinsAndTheNextLevelBegins)
     EXPECT_EQ(lastDelivered, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(count("vo4gME_006"), 1) << "two folders left";
     EXPECT_EQ(count("vo4gME_007"), 1) << "one folder left";
-    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 1) << backend.debugText();
-    EXPECT_EQ(countOf("vo4gME_0", 8, 11), 0);
+    EXPECT_EQ(countFrom("vo4gME_0", 1, 5), 1) << backend.debugText();
+    EXPECT_EQ(countFrom("vo4gME_0", 8, 11), 0);
     EXPECT_EQ(current(), 2);
     EXPECT_EQ(highest(), 2);
     EXPECT_EQ(secondLevelFolders, 1) << "the scene entered again at level 2";
@@ -63,7 +64,7 @@ TEST_F(DispatchRun, TimeUpPlaysTheSameLevelAgainFromTheStartButton)
     EXPECT_GE(timeUpAt, 500 + 1500) << backend.debugText();
     EXPECT_LE(timeUpAt, 500 + 2200);
     EXPECT_FALSE(startedAgain) << "the level starts again and waits for the start button";
-    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 0);
+    EXPECT_EQ(countFrom("vo4gME_0", 1, 5), 0);
     EXPECT_EQ(current(), 1);
     EXPECT_EQ(highest(), 1);
     EXPECT_EQ(delivered, (std::vector<int>{0}));
@@ -147,8 +148,7 @@ const CodeCase codeCases[] = {
     // during the flight count once, so "ob" is spelled and "oob" is not.
     {"TwoClicksOnOneColourDuringAFlightCountOnce", "1:bo 2:ob 3:oob", "boo+o|b", {1, 1, 0}},
 };
-INSTANTIATE_TEST_SUITE_P(Dispatch, Codes, ::testing::ValuesIn(codeCases),
-                         [](const ::testing::TestParamInfo<CodeCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Dispatch, Codes, ::testing::ValuesIn(codeCases), ZibTest::caseName);
 
 TEST_F(DispatchRun, SpeedZeroLightsTheNextTabEveryEightPasses)
 {
@@ -203,7 +203,7 @@ TEST_F(DispatchRun, AFlightThatPassesItsSlotLandsAfterItsNineSteps)
     clickStart(500);
     clickCode(800, "bo");
     ASSERT_EQ(play("Dispatch", 6000), 0) << backend.debugText();
-    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 1) << backend.debugText();
+    EXPECT_EQ(countFrom("vo4gME_0", 1, 5), 1) << backend.debugText();
     EXPECT_EQ(current(), 2);
 }
 
@@ -251,7 +251,7 @@ TEST_F(DispatchRun, LeavingWhileTheGoldCardShowsCompletesTheLevelOnce)
     ASSERT_GT(goldAt, 0) << backend.debugText();
     EXPECT_GT(firstIn("Locker"), goldAt);
     EXPECT_EQ(count("vo00MK_001"), 1);
-    EXPECT_EQ(countOf("vo4gME_0", 1, 5), 1) << backend.debugText();
+    EXPECT_EQ(countFrom("vo4gME_0", 1, 5), 1) << backend.debugText();
     EXPECT_EQ(current(), 7);
     EXPECT_EQ(highest(), 7);
 }
@@ -276,9 +276,7 @@ TEST_P(BadLevelData, IsAFatalErrorNamingFileLevelKeyAndValue)
         clickStart(500);
         clickCode(800, "bo");
     }
-    playToFatal("Dispatch", 9000);
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    playToFatal("Dispatch", 9000, c.message);
 }
 
 const BadLevelCase badLevelCases[] = {
@@ -309,7 +307,6 @@ const BadLevelCase badLevelCases[] = {
     {"NextLevelAfterAWin", "[Level 1]\nfolders=1:bo\n\n[Level 2]\nfolders=2:po 20:wy\n", true,
      "DispatchData Level 2: folders \"20:wy\": the slot is not one of 1 to 13."},
 };
-INSTANTIATE_TEST_SUITE_P(Dispatch, BadLevelData, ::testing::ValuesIn(badLevelCases),
-                         [](const ::testing::TestParamInfo<BadLevelCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Dispatch, BadLevelData, ::testing::ValuesIn(badLevelCases), ZibTest::caseName);
 
 } // namespace

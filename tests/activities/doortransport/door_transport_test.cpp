@@ -7,6 +7,7 @@
 #include "tests/activities/doortransport/door_transport_probe.h"
 #include "tests/game/activity_fixture.h"
 #include "tests/support/renew.h"
+#include "tests/support/cases.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,32 +100,12 @@ protected:
                 sounds.push_back(name);
             }
         }
-        for (const std::string& sound : sounds) {
-            write("audio/" + sound + ".wv6", tone(voiceMs));
-        }
+        writeSounds(sounds, voiceMs);
     }
 
     void writeLevels(const std::string& text) { write("DoorTransportData.dat", Assets::Bytes(text.begin(), text.end())); }
 
     void atLevel(int level, int maxLevel) { writeRecords({{"DoorTransport", maxLevel, level, 1}}); }
-
-    std::string click(int at, int x, int y) const { return std::to_string(at) + " click left " + this->at(x, y) + "\n"; }
-
-    int count(const std::string& voice) const
-    {
-        const std::vector<std::string> voices = voicesPlayed();
-        return static_cast<int>(std::count(voices.begin(), voices.end(), voice));
-    }
-
-    // Runs from the scene without the check that no message box appeared; the
-    // last run of the test.
-    int runWithBox(const std::string& scriptText, int runLimit)
-    {
-        stage.startScene = "DoorTransport";
-        // A program stopped by an error stays shut down, as the real one does until
-        // it exits: its services and layers are no longer unlinked.
-        return ZibTest::startScripted(backend, stage, scriptText, runLimit);
-    }
 
     // The level the records hold for the door transport.
     static int current() { return PlayerProfile::instance()->currentLevel("DoorTransport"); }
@@ -236,8 +217,7 @@ TEST_P(WrongFlag, IsShownByTheLights)
 
 INSTANTIATE_TEST_SUITE_P(Lights, WrongFlag,
                          ::testing::Values(WrongFlagCase{"RedGreen", "RedGreen", false},
-                                           WrongFlagCase{"YellowGreen", "YellowGreen", true}),
-                         [](const ::testing::TestParamInfo<WrongFlagCase>& p) { return std::string(p.param.name); });
+                                           WrongFlagCase{"YellowGreen", "YellowGreen", true}), ZibTest::caseName);
 
 TEST_F(DoorTransportRun, ClockRunningOutLosesAndTheLevelStartsAgain)
 {
@@ -322,9 +302,8 @@ TEST_P(CrowdedCell, StopsTheProgram)
     const CrowdedCellCase& c = GetParam();
     atLevel(1, 1);
     writeLevels(level(1, c.doors, c.extra));
-    EXPECT_EQ(runWithBox("", 500), 1);
-    ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_NE(backend.boxes[0].text.find("DoorTransportData Level1"), std::string::npos) << backend.boxes[0].text;
+    stage.startScene = "DoorTransport";
+    expectFatal(stage, "", 500, "DoorTransportData Level1");
     EXPECT_NE(backend.debugText().find(c.line), std::string::npos) << backend.debugText();
 }
 
@@ -332,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, CrowdedCell,
     ::testing::Values(CrowdedCellCase{"CountriesSharingACell", "Germany Italy", "0", "Position 9 2 has more than one flag"},
                       CrowdedCellCase{"DoorCountryAlsoADecoy", "Canada", "Canada", "Position 7 0 has more than one flag"}),
-    [](const ::testing::TestParamInfo<CrowdedCellCase>& p) { return std::string(p.param.name); });
+    ZibTest::caseName);
 
 // A missing next level: back to level 1 with MaxLevel one lower.
 TEST_F(DoorTransportRun, MissingNextLevelStartsAgainAtLevelOne)
@@ -435,25 +414,8 @@ TEST_F(DoorTransportRun, LevelWithoutDataStartsAgainAtLevelOne)
     EXPECT_EQ(highest(), 4) << "MaxLevel set back to below the missing level";
 }
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(DoorTransportRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
-    atLevel(1, 1);
-    write("DoorTransportData.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "DoorTransport";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DoorTransportData error line 3: over nested");
-}
-
-TEST_F(DoorTransportRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    atLevel(1, 1);
-    std::filesystem::remove(root / "DoorTransportData.dat");
-    stage.startScene = "DoorTransport";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database DoorTransportData: no file DoorTransportData.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(DoorTransportRun, "DoorTransport", "DoorTransportData", atLevel(1, 1))
 
 // Level data without a door could only be won by the done button at once.
 struct DoorlessCase {
@@ -471,9 +433,8 @@ TEST_P(DoorlessLevel, StopsTheProgramNamingIt)
     const DoorlessCase& c = GetParam();
     atLevel(1, 1);
     writeLevels(c.text);
-    EXPECT_EQ(runWithBox(click(arrived, doneX, doneY), arrived + 1000), 1);
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes[0].text.find(c.message), std::string::npos) << backend.boxes[0].text;
+    stage.startScene = "DoorTransport";
+    expectFatal(stage, click(arrived, doneX, doneY), arrived + 1000, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -486,7 +447,6 @@ INSTANTIATE_TEST_SUITE_P(
         DoorlessCase{"NoDoorsKey", "[Level1]\r\nExtraFlags=0\r\n\r\n",
                      "DoorTransportData Level1: Doors= names no country of the table."},
         DoorlessCase{"NoTopicAtLevelOne", "[Level2]\r\nDoors=Canada\r\nExtraFlags=0\r\n\r\n",
-                     "DoorTransportData Level1: the topic Level1 is missing."}),
-    [](const ::testing::TestParamInfo<DoorlessCase>& p) { return std::string(p.param.name); });
+                     "DoorTransportData Level1: the topic Level1 is missing."}), ZibTest::caseName);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/game/game_scene_fixture.h"
 #include "tests/support/records.h"
 #include "tools/demodata/demo_data.h"
+#include "tests/support/cases.h"
 
 #include <platform/keys.h>
 
@@ -94,16 +95,6 @@ protected:
             }
         };
         return run(stage, script, runLimit);
-    }
-
-    bool voiceHeard(const std::string& name) const
-    {
-        for (const std::string& v : voicesPlayed()) {
-            if (v == name) {
-                return true;
-            }
-        }
-        return false;
     }
 
     const Frame* firstFrame(const std::function<bool(const Frame&)>& holds, std::size_t from = 0) const
@@ -225,7 +216,7 @@ TEST_F(DoorVaultTest, PastTheLastLevelPlayGoesBackToLevelOneWithMaxLevelLowered)
     writeRecords(2, 2);
     writeLevels(stillLevelNumbered(1) + stillLevelNumbered(2));
     ASSERT_EQ(play("600 key right\n1200 key space\n", 12000), 0) << backend.debugText();
-    EXPECT_TRUE(voiceHeard("fx4eBK_001"));
+    EXPECT_TRUE(played("fx4eBK_001"));
     PlayerProfile* player = PlayerProfile::instance();
     EXPECT_EQ(player->currentLevel("DoorVault"), 1);
     EXPECT_EQ(player->maxLevel("DoorVault"), 2) << "the raise of that win taken back";
@@ -405,7 +396,7 @@ TEST_F(DoorVaultTest, LeftAlonePimPeeksAndTheHintsSpeak)
     EXPECT_GE(shown - begun, 27900) << "Pim shows 28 s after the level began";
     EXPECT_LE(shown - begun, 28400);
     EXPECT_NEAR(hidden - shown, 2000, 100) << "for 2 s";
-    EXPECT_TRUE(voiceHeard("vo4eAI_001")) << "nothing pressed for 30 s";
+    EXPECT_TRUE(played("vo4eAI_001")) << "nothing pressed for 30 s";
     EXPECT_EQ(levelStarts(), 1);
 }
 
@@ -517,7 +508,7 @@ TEST_F(DoorVaultTest, SkarleHoldingASockAMinuteIsCaughtWithoutTheButton)
     const Frame* gone = firstFrame([](const Frame& f) { return f.skarle && !f.skarlePresent; });
     ASSERT_NE(gone, nullptr);
     EXPECT_GT(gone->at, dropping->at);
-    EXPECT_TRUE(voiceHeard("vo4eAG_001") || voiceHeard("vo4eMH_007"));
+    EXPECT_TRUE(played("vo4eAG_001") || played("vo4eMH_007"));
     EXPECT_EQ(frames.back().buttonFrame, 0) << "the button was not pressed";
     EXPECT_EQ(levelStarts(), 1);
 }
@@ -647,7 +638,7 @@ TEST_F(DoorVaultTest, ALossAndAWinInOnePassCountAsALoss)
     // (every 100 ms); the next pass found the win and the sock held too long.
     EXPECT_EQ(lostAt->at - looking->at, 250);
     EXPECT_EQ((lostAt - 1)->heroSockTime + 50, 1100);
-    EXPECT_FALSE(voiceHeard("fx4eBK_001"));
+    EXPECT_FALSE(played("fx4eBK_001"));
     EXPECT_EQ(frames.back().level, 1);
     EXPECT_EQ(frames.back().maxLevel, 1);
     EXPECT_EQ(levelStarts(), 2);
@@ -738,7 +729,7 @@ TEST_F(DoorVaultTest, TheFirstDemoLevelIsWonAtPimsDoor)
 {
     writeRecords(1, 1);
     ASSERT_EQ(play("600 key right\n1400 key space\n", 12000), 0) << backend.debugText();
-    EXPECT_TRUE(voiceHeard("fx4eBK_001"));
+    EXPECT_TRUE(played("fx4eBK_001"));
     EXPECT_EQ(PlayerProfile::instance()->currentLevel("DoorVault"), 2);
     EXPECT_EQ(PlayerProfile::instance()->maxLevel("DoorVault"), 2);
     EXPECT_EQ(levelStarts(), 2);
@@ -765,8 +756,7 @@ TEST_P(BadLevelData, IsAFatalErrorNamingIt)
     } else {
         std::filesystem::remove(root / "DoorVaultData.dat");
     }
-    const std::string box = runToFatal(stage, c.script, 15000);
-    EXPECT_NE(box.find(c.message), std::string::npos) << box;
+    expectFatal(stage, c.script, 15000, c.message);
 }
 
 const std::string goodTracks = "Tracks\n\ta\n\t\tyellow=1,0\n\t\tyellow=1,0\n"
@@ -822,7 +812,6 @@ const BadLevelCase badLevelCases[] = {
      "[Level1]\nSpeed=0\nSkarle=no\nPim=0,1\n" + goodTracks + "\n[Level2]\nSkarle=no\nPim=9,9\n" + goodTracks,
      "600 key right\n1800 key space\n", "DoorVaultData.dat Level2: Pim = \"9,9\": no door of the level"},
 };
-INSTANTIATE_TEST_SUITE_P(DoorVault, BadLevelData, ::testing::ValuesIn(badLevelCases),
-                         [](const ::testing::TestParamInfo<BadLevelCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(DoorVault, BadLevelData, ::testing::ValuesIn(badLevelCases), ZibTest::caseName);
 
 } // namespace

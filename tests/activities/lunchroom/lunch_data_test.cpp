@@ -75,12 +75,7 @@ const char* levelData =
 
 class LunchDataTest : public ZibTest::DataFolderTest {
 protected:
-    Ombrel::Database& data(const char* text = levelData)
-    {
-        Ombrel::Database* db = Ombrel::Database::open("LunchRoomData", "dat");
-        db->parse(text);
-        return *db;
-    }
+    Ombrel::Database& data(const char* text = levelData) { return ZibTest::parsedDatabase("LunchRoomData", text); }
 
     static std::string contents(const std::filesystem::path& path)
     {

@@ -4,31 +4,32 @@
 // with its eight buttons, pours and cups.
 #include "activities/lunchroom/lunch_data.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/game_assets.h"
 
 #include <initializer_list>
 
 namespace LunchTest {
 
-// Where the pictures place the machines (stage coordinates).
+constexpr int stageW = 640, stageH = 480;
+
+// Where the pictures place the machines, the tray, its places and the send
+// button (stage coordinates).
 constexpr int machineX[3] = {-200, -100, 0};
 constexpr int bodyY = -20, bodyH = 120, foodH = 20;
 constexpr int windowY = bodyY + bodyH / 2 - foodH / 2;      // the drum's bottom
 constexpr int spinY = 90;
 constexpr int pourX = 150, pourY = -20;
 constexpr int drinkButtonX = 120, drinkButtonY = 40;
+constexpr int trayY = 170;
+constexpr int placeX[4] = {-40, -10, 20, 45};
+constexpr int sendX = 100, sendY = 170;
 
 // The pictures every activity shows, placed for the 640 × 480 stage: the exit
 // buttons, the level frames and the gold card.
 inline Assets::WadWriter activityPictures()
 {
-    using GameTest::picture;
     Assets::WadWriter shared;
-    shared.add(picture("if00l_000", 40, 30, 0xFFC0C000u, -280, -200));
-    shared.add(picture("if00b_000", 40, 30, 0xFF00C0C0u, 280, -200));
-    for (int level = 1; level <= 30; ++level) {
-        shared.add(picture(lunchName("iflv_%3.3d", level).chars(), 20, 20, 0xFF000000u, 0, -200));
-    }
-    shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u));
+    GameTest::addActivityFrame(shared, {.numberStep = 0});
     return shared;
 }
 

@@ -11,6 +11,7 @@
 #include "tests/activities/lunchroom/lunch_pictures.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/game/movie_scene_fixture.h"
+#include "tests/support/players.h"
 
 #include <platform/movie_writer.h>
 
@@ -35,22 +36,11 @@ struct LunchRoomIntroProbe {
 namespace {
 
 using GameTest::picture;
+using namespace LunchTest;
 
-constexpr int stageW = 640, stageH = 480;
-
-// Where the test's records place the room (stage coordinates).
+// Where the test's records place the door (stage coordinates).
 constexpr int doorX = 200, doorY = -100;
 constexpr int besideX = -250, besideY = 150;
-using LunchTest::drinkButtonX;
-using LunchTest::drinkButtonY;
-using LunchTest::machineX;
-using LunchTest::pourX;
-using LunchTest::pourY;
-using LunchTest::spinY;
-using LunchTest::windowY;
-constexpr int trayY = 170;
-constexpr int placeX[4] = {-40, -10, 20, 45};
-constexpr int sendX = 100, sendY = 170;
 constexpr int handW = GameTest::cursorWidth, handH = GameTest::cursorHeight;
 
 // The lunch room after the intro; the locker a missing topic goes back to.
@@ -75,11 +65,7 @@ protected:
         SceneRun::SetUp();
         std::memset(lunchRoomIntro.seen, 0, sizeof lunchRoomIntro.seen);
         lockerStandIn.reset();
-        Assets::WadWriter cursors;
-        cursors.add(picture("cursor", handW, handH, 0xFFFFFFFFu));
-        cursors.add(picture("CSR00_001", 9, 13, 0xFFFFD700u));
-        cursors.add(picture("CSR00_002", 5, 7, 0xFFC0C0C0u));
-        write("data/cursor.wad", cursors.bytes());
+        write("data/cursor.wad", GameTest::cardCursorArchive(handW, handH));
 
         // What the lunch room itself shows after the intro.
         write("data/activity.wad", LunchTest::activityPictures().bytes());
@@ -111,18 +97,10 @@ protected:
         write("data/LunchRoomIntro.wad", room.bytes());
         write("data/LunchRoom.wad", room.bytes());
 
-        plat::movie::TestMovie movie;
-        for (std::uint32_t colour : {0xFF400040u, 0xFF600060u}) {
-            movie.frames.push_back(plat::movie::solidFrame(movie.width, movie.height, colour));
-        }
-        std::filesystem::create_directories(root / "Movies");
-        std::string error;
-        ASSERT_TRUE(plat::movie::writeTestMovie((root / "Movies" / "mv4cI_001.mov").string(), movie, error)) << error;
+        ZibTest::writeMovie(root / "Movies" / "mv4cI_001.mov", ZibTest::solidMovie({0xFF400040u, 0xFF600060u}));
 
         currentGrumkinIndex = 0;
-        PlayerProfile::instance()->createPlayer(grumkinNames[0]);
-        PlayerProfile::instance()->selectPlayer(grumkinNames[0]);
-        PlayerProfile::instance()->setTimePlaying(0);
+        GameTest::signInFresh(grumkinNames[0]);
     }
 
     void TearDown() override

@@ -8,6 +8,7 @@
 #include "tests/activities/lunchroom/lunch_pictures.h"
 #include "tests/activities/lunchroom/lunch_room_probe.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,9 @@
 namespace {
 
 using GameTest::picture;
+using namespace LunchTest;
 
-constexpr int stageW = 640, stageH = 480;
-
-// Where the test's records place the room (stage coordinates).
-using LunchTest::drinkButtonX;
-using LunchTest::drinkButtonY;
-using LunchTest::machineX;
-using LunchTest::pourX;
-using LunchTest::pourY;
-using LunchTest::spinY;
-using LunchTest::windowY;
-constexpr int trayX = 0, trayY = 170;
-constexpr int sendX = 100, sendY = 170;
+constexpr int trayX = 0;
 constexpr int clockFrames = 5, meterFrames = 5;
 
 struct Frame {
@@ -65,7 +56,6 @@ protected:
         LunchTest::addMachines(room, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
         room.add(picture("ga4cT_001", 120, 40, 0xFFC0C0C0u, trayX, trayY));
         room.add(picture("ga4cT_002", 120, 40, 0xFFE0C0C0u, trayX, trayY));
-        const int placeX[4] = {-40, -10, 20, 45};
         for (int i = 0; i < 4; ++i) {
             room.add(picture(lunchName("ly4ctg_%3.3d", i + 1).chars(), 10, 10, 0xFF000000u, placeX[i], trayY));
         }
@@ -355,25 +345,8 @@ TEST_F(LunchRoomRun, LevelClockRunningOutRestartsTheLevel)
     EXPECT_TRUE(lost) << backend.debugText();
 }
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(LunchRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
-    writeRecords(1, 1);
-    write("LunchRoomData.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "LunchRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database LunchRoomData error line 3: over nested");
-}
-
-TEST_F(LunchRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    writeRecords(1, 1);
-    std::filesystem::remove(root / "LunchRoomData.dat");
-    stage.startScene = "LunchRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database LunchRoomData: no file LunchRoomData.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(LunchRoomRun, "LunchRoom", "LunchRoomData", writeRecords(1, 1))
 
 
 // A tray holds three foods and one drink, whichever kind is placed last: the
@@ -431,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        takeFood(5300, 2100),
                                    5200, 4},
                       FullTrayCase{"SecondDrinkAfterAFood", takeDrink(800) + takeFood(1700) + takeDrink(2900), 2800, 2}),
-    [](const ::testing::TestParamInfo<FullTrayCase>& p) { return std::string(p.param.name); });
+    ZibTest::caseName);
 
 // The player's level lies past the data's last level: the scene goes back to
 // level 1 at once, without a win and without a free first order.
@@ -469,19 +442,8 @@ TEST_P(UnplayableLevel, StopsTheProgramNamingIt)
     const UnplayableCase& c = GetParam();
     writeRecords(2, 1);
     writeLevels(c.levels);
-    plat::headless::Script script;
-    std::string error;
-    ASSERT_TRUE(plat::headless::parseScript(c.script, script, error)) << error;
-    backend.load(script);
-    backend.runLimit = 6000;
-    backend.display.modeList = {{stageW, stageH, 32}};
     stage.startScene = "LunchRoom";
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-    // The fatal path leaves noFree set, as in the program it ends.
-    Ombrel::shuttingDown = 0;
-    Ombrel::quitRequested = 0;
-    ASSERT_EQ(backend.boxes.size(), 1u) << backend.debugText();
-    EXPECT_NE(backend.boxes.front().text.find(c.message), std::string::npos) << backend.boxes.front().text;
+    expectFatal(stage, c.script, 6000, c.message);
 }
 
 const std::string firstClick = clickAt(800, drinkButtonX, drinkButtonY);
@@ -501,6 +463,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "LunchRoomData Level1: the topic Level1 is missing."},
         UnplayableCase{"AfterAWin", LunchRoomRun::level(1, 100, 100, "\t1=1\r\n") + LunchRoomRun::level(2, -1, 100, "\t1=1\r\n"),
                        serveOrderOne(clickAt), "LunchRoomData Level2: timePerOrder=-1 is not above 0."}),
-    [](const ::testing::TestParamInfo<UnplayableCase>& p) { return std::string(p.param.name); });
+    ZibTest::caseName);
 
 } // namespace

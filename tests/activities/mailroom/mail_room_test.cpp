@@ -73,12 +73,7 @@ protected:
         using GameTest::picture;
         Assets::WadWriter shared;
         shared.add(picture("bg4a_100", stageW, stageH, 0xFF305060u, 0, 0, 1000));
-        shared.add(picture("if00l_000", 40, 30, 0xFFC0C000u, -280, -210));
-        shared.add(picture("if00b_000", 40, 30, 0xFF00C0C0u, 280, -210));
-        for (int level = 1; level <= 30; ++level) {
-            shared.add(picture(numbered("iflv_", 3, level), 20, 20, 0xFF000000u + static_cast<unsigned>(level), 0, -210));
-        }
-        shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u));
+        GameTest::addActivityFrame(shared, {.y = -210, .numberStep = 1});
         write("data/activity.wad", shared.bytes());
 
         Assets::WadWriter room;
@@ -187,6 +182,17 @@ protected:
     std::vector<Look> looks;
 };
 
+// The first bin whose colour is (with same false: is not) the held parcel's; -1 when none.
+int binFor(bool same)
+{
+    for (int i = 0; i < mailBinCount; ++i) {
+        if ((MailRoomProbe::bin(i).colour == MailRoomProbe::held()->colour()) == same) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 TEST_F(MailRoomRun, SortingEveryParcelIntoItsBinWinsAndTheNextLevelBegins)
 {
     writeLevels(2, 5);
@@ -197,15 +203,10 @@ TEST_F(MailRoomRun, SortingEveryParcelIntoItsBinWinsAndTheNextLevelBegins)
         if (look.cursorMode == MailRoom::handMode) {
             if (const MailParcel* p = parcelInReach()) {
                 click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
-                return;
             }
         } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
-            for (int i = 0; i < mailBinCount; ++i) {
-                const MailBinDescriptor& bin = MailRoomProbe::bin(i);
-                if (bin.colour == MailRoomProbe::held()->colour()) {
-                    click(binX(i), binY);
-                    return;
-                }
+            if (const int bin = binFor(true); bin >= 0) {
+                click(binX(bin), binY);
             }
         }
     });
@@ -273,16 +274,11 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
         if (look.cursorMode == MailRoom::handMode) {
             if (const MailParcel* p = parcelInReach()) {
                 click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
-                return;
             }
         } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
-            for (int i = 0; i < mailBinCount; ++i) {
-                const MailBinDescriptor& bin = MailRoomProbe::bin(i);
-                if (bin.colour != MailRoomProbe::held()->colour()) {
-                    click(binX(i), binY);
-                    ++drops;
-                    return;
-                }
+            if (const int bin = binFor(false); bin >= 0) {
+                click(binX(bin), binY);
+                ++drops;
             }
         }
     });
@@ -385,25 +381,8 @@ TEST_F(MailRoomRun, OutgoingParcelsGoThroughTheTrayOnlyOnceStamped)
     EXPECT_GT(firstAt([](const Look& l) { return l.endState == MailRoom::won; }), 0) << backend.debugText();
 }
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(MailRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
-    
-    write("mailroomdata.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "MailRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database mailroomdata error line 3: over nested");
-}
-
-TEST_F(MailRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    
-    std::filesystem::remove(root / "mailroomdata.dat");
-    stage.startScene = "MailRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database mailroomdata: no file mailroomdata.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(MailRoomRun, "MailRoom", "mailroomdata")
 
 // The warning comes in the step of the miss two before the limit, and not earlier.
 TEST_F(MailRoomRun, TheMissWarningComesWithTheThirdOfFiveMisses)
@@ -460,12 +439,10 @@ TEST_F(MailRoomRun, TheLastHitWinsOverTheClockRunningOutInTheSameStep)
         const float atNextStep =
             now + static_cast<float>(static_cast<int>(mailRoom.wakeTime()) + 1 - Ombrel::frameTime()) / 1000.0f / duration;
         if (now < 1.0f && atNextStep >= 1.0f) {
-            for (int i = 0; i < mailBinCount; ++i) {
-                if (MailRoomProbe::bin(i).colour == MailRoomProbe::held()->colour()) {
-                    click(binX(i), binY);
-                    dropped = true;
-                    return;
-                }
+            if (const int bin = binFor(true); bin >= 0) {
+                click(binX(bin), binY);
+                dropped = true;
+                return;
             }
         }
     });

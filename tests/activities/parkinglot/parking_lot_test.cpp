@@ -12,8 +12,10 @@
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/support/records.h"
+#include "tests/support/renew.h"
 #include "tools/demodata/demo_data.h"
 #include "tools/demodata/demo_kit.h"
+#include "tests/support/cases.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -77,6 +79,7 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
+        ZibTest::renew(lotWorld);      // the car speed a level may carry over
         for (const char* folder : {"data", "audio"}) {
             for (const auto& entry : std::filesystem::directory_iterator(demoFolder() / folder)) {
                 const std::filesystem::path link = root / folder / entry.path().filename();
@@ -271,8 +274,7 @@ const SteerCase steerCases[] = {
     {"HCarIntoTheHBay", 1, "Lot1c", "2h", 160, bayY - unit - 30},
     {"TypeThreeCar", 1, "Lot1b", "3l", -140, bayY - 60},
 };
-INSTANTIATE_TEST_SUITE_P(ParkingLot, SteeredIntoABay, ::testing::ValuesIn(steerCases),
-                         [](const ::testing::TestParamInfo<SteerCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(ParkingLot, SteeredIntoABay, ::testing::ValuesIn(steerCases), ZibTest::caseName);
 
 TEST_F(ParkingLotTest, TheLevelSpeedCarriesOverToALevelWithoutOne)
 {
@@ -435,8 +437,7 @@ const LossCase lossCases[] = {
     // Bay 9 of Lot1c is kept for 'h' cars.
     {"CarParkedInAnHSpace", "[Level 1]\ncars=1g\nlot=Lot1c\n", 160, "vo4dMC_016"},
 };
-INSTANTIATE_TEST_SUITE_P(ParkingLot, LevelLost, ::testing::ValuesIn(lossCases),
-                         [](const ::testing::TestParamInfo<LossCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(ParkingLot, LevelLost, ::testing::ValuesIn(lossCases), ZibTest::caseName);
 
 TEST_F(ParkingLotTest, ASpecialVehicleDrivesItsPathIntoAFreeLaneBeforeTheNextCar)
 {
@@ -568,8 +569,7 @@ TEST_P(BadLevelData, IsAFatalErrorNamingTheValue)
     writeRecords(2, 1);
     writeLevelsOnDemoLots(c.level);
     backend.frameStep = 20;
-    const std::string box = runToFatal(stage, c.script, 15000);
-    EXPECT_NE(box.find(c.message), std::string::npos) << box;
+    expectFatal(stage, c.script, 15000, c.message);
 }
 
 const BadDataCase badDataCases[] = {
@@ -606,7 +606,6 @@ const BadDataCase badDataCases[] = {
     {"NextLevelAfterAWin", "[Level 1]\ncars=1g\nlot=Lot1a\n\n[Level 2]\ncars=1g 9y\nlot=Lot1b\n", "300 char 32\n",
      "ParkingLotData.dat Level 2: cars=1g 9y lists a car"},
 };
-INSTANTIATE_TEST_SUITE_P(ParkingLot, BadLevelData, ::testing::ValuesIn(badDataCases),
-                         [](const ::testing::TestParamInfo<BadDataCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(ParkingLot, BadLevelData, ::testing::ValuesIn(badDataCases), ZibTest::caseName);
 
 } // namespace

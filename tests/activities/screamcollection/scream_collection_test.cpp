@@ -65,14 +65,8 @@ protected:
 
         Assets::WadWriter shared;
         shared.add(picture("bg4h_100", stageW, stageH, 0xFF202020u, 0, 0, 1000));
-        shared.add(picture("if00l_000", 30, 20, 0xFFC0C000u, -140, -105));
-        shared.add(picture("if00b_000", 30, 20, 0xFF00C0C0u, 140, -105));
-        for (int level = 1; level <= 30; ++level) {
-            char frameName[16];
-            std::snprintf(frameName, sizeof frameName, "iflv_%3.3d", level);
-            shared.add(picture(frameName, 10, 10, 0xFF000000u + static_cast<unsigned>(level) * 8u, 100, -105));
-        }
-        shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u, 0, 0));
+        GameTest::addActivityFrame(
+            shared, {.buttonW = 30, .buttonH = 20, .buttonX = 140, .y = -105, .numberX = 100, .numberSize = 10});
         write("data/activity.wad", shared.bytes());
 
         Assets::WadWriter room;
@@ -179,16 +173,6 @@ protected:
             }
         };
         return run(stage, script, runLimit);
-    }
-
-    bool played(const std::string& voice) const
-    {
-        for (const std::string& name : voicesPlayed()) {
-            if (name == voice) {
-                return true;
-            }
-        }
-        return false;
     }
 
     std::string at(int x, int y) const { return SceneRun::at(stage, x, y); }
@@ -771,24 +755,7 @@ TEST_F(ScreamCollectionRun, AQuickReleaseKeepsTheTrayOnThePointerUntilALateRelea
     }
 }
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(ScreamCollectionRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
-    writeRecords(1, 1);
-    write("ScreamCollectionData.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "ScreamCollection";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database ScreamCollectionData error line 3: over nested");
-}
-
-TEST_F(ScreamCollectionRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    writeRecords(1, 1);
-    std::filesystem::remove(root / "ScreamCollectionData.dat");
-    stage.startScene = "ScreamCollection";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database ScreamCollectionData: no file ScreamCollectionData.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(ScreamCollectionRun, "ScreamCollection", "ScreamCollectionData", writeRecords(1, 1))
 
 } // namespace

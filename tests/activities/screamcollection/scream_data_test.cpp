@@ -1,6 +1,7 @@
 #include "activities/screamcollection/scream_data.h"
 
 #include "engine/files/database.h"
+#include "tests/support/data_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -40,12 +41,7 @@ const char* levelData =
 
 class ScreamDataTest : public ::testing::Test {
 protected:
-    Ombrel::Database& data(const char* text = levelData)
-    {
-        Ombrel::Database* db = Ombrel::Database::open("ScreamCollectionData", "dat");
-        db->parse(text);
-        return *db;
-    }
+    Ombrel::Database& data(const char* text = levelData) { return ZibTest::parsedDatabase("ScreamCollectionData", text); }
 
     plat::headless::Backend backend;
 };

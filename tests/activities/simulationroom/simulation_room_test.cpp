@@ -8,6 +8,8 @@
 #include "game/player_profile.h"
 #include "tests/game/game_scene_fixture.h"
 #include "tests/support/records.h"
+#include "tests/support/renew.h"
+#include "tests/support/cases.h"
 
 #include <cstdio>
 #include <functional>
@@ -83,14 +85,7 @@ protected:
         Assets::WadWriter shared;
         shared.add(picture("bg4f_100", stageW, stageH, 0xFF202020u, 0, 0, 1000));
         shared.add(picture("bg4f_200", stageW, stageH, 0xFF202040u, 0, 0, 1000));
-        shared.add(picture("if00l_000", 40, 30, 0xFFC0C000u, -280, -200));
-        shared.add(picture("if00b_000", 40, 30, 0xFF00C0C0u, 280, -200));
-        for (int level = 1; level <= 30; ++level) {
-            char frameName[16];
-            std::snprintf(frameName, sizeof frameName, "iflv_%3.3d", level);
-            shared.add(picture(frameName, 20, 20, 0xFF000000u + static_cast<unsigned>(level) * 8u, 0, -200));
-        }
-        shared.add(picture("gldcrd_001", 60, 40, 0xFFFFD700u, 0, 0));
+        GameTest::addActivityFrame(shared, {});
         write("data/activity.wad", shared.bytes());
 
         Assets::WadWriter room;
@@ -239,8 +234,7 @@ const MapCase mapCases[] = {
     {"SixteenCellsAreWide", "FloorMap\n\tr=- - - - - - - - - - - - - - - -", {std::string(16, '-')}, true, ""},
     {"NoFloorMap", "StartPos=0 0", {}, false, ""},
 };
-INSTANTIATE_TEST_SUITE_P(SimulationRoom, FloorMapReading, ::testing::ValuesIn(mapCases),
-                         [](const ::testing::TestParamInfo<MapCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(SimulationRoom, FloorMapReading, ::testing::ValuesIn(mapCases), ZibTest::caseName);
 
 class SimulationRoomTest : public SimulationRoomRun {};
 
@@ -539,8 +533,7 @@ TEST_P(BadStartCell, IsAClearError)
     writeRecords(1, 1);
     writeLevels(c.levels);
     stage.startScene = "SimulationRoom";
-    const std::string box = runToFatal(stage, c.script, 8000);
-    EXPECT_NE(box.find(c.message), std::string::npos) << box;
+    expectFatal(stage, c.script, 8000, c.message);
 }
 
 const BadStartCase badStartCases[] = {
@@ -549,27 +542,9 @@ const BadStartCase badStartCases[] = {
     {"AfterAWin", "[Level1]\nStartPos=0 0\nFloorMap\n\tr=- #\n\tr=x e\n\n[Level2]\nStartPos=0 -2000000000\n",
      "600 key right\n", "SimulationRoomData Level2: StartPos 0 -2000000000 is no cell of a room."},
 };
-INSTANTIATE_TEST_SUITE_P(SimulationRoom, BadStartCell, ::testing::ValuesIn(badStartCases),
-                         [](const ::testing::TestParamInfo<BadStartCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(SimulationRoom, BadStartCell, ::testing::ValuesIn(badStartCases), ZibTest::caseName);
 
-// A level file the reader cannot take stops the program with its fatal error,
-// and the orderly shutdown after it (the scene's end and leave) touches nothing
-// the scene freed.
-TEST_F(SimulationRoomRun, ALevelFileWithASyntaxErrorEndsTheProgramInOrder)
-{
-    const std::string bad = "[Level1]\r\nname=1\r\n\t\t\tdeep\r\n";
-    writeRecords(1, 1);
-    write("SimulationRoomData.dat", Assets::Bytes(bad.begin(), bad.end()));
-    stage.startScene = "SimulationRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database SimulationRoomData error line 3: over nested");
-}
-
-TEST_F(SimulationRoomRun, AMissingLevelFileEndsTheProgramNamingIt)
-{
-    writeRecords(1, 1);
-    std::filesystem::remove(root / "SimulationRoomData.dat");
-    stage.startScene = "SimulationRoom";
-    EXPECT_EQ(runToFatal(stage, "", 3000), "Database SimulationRoomData: no file SimulationRoomData.dat");
-}
+// The level file over nested or missing ends the program in order.
+ZIB_LEVEL_FILE_FAULT_TESTS(SimulationRoomRun, "SimulationRoom", "SimulationRoomData", writeRecords(1, 1))
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,15 @@ public:
     void tick() override { trace.push_back(std::string("tick ") + name()); }
     void stop() override { trace.push_back(std::string("stop ") + name()); }
 };
+
+// Gives each service the client and activates them in order: the last is the newest.
+void activateFor(RecordingClient& client, std::initializer_list<TestService*> services)
+{
+    for (TestService* service : services) {
+        service->setClient(&client);
+        service->activate();
+    }
+}
 
 std::vector<std::string> listNames(Kestrum::Node& list)
 {
@@ -111,10 +121,7 @@ TEST_F(ServiceTest, DispatchGoesNewestFirstThroughBothSlots)
     RecordingClient client("client");
     TestService older("older");
     TestService newer("newer");
-    older.setClient(&client);
-    newer.setClient(&client);
-    older.activate();
-    newer.activate();
+    activateFor(client, {&older, &newer});
     Ombrel::dispatchToServices(testServices());
     EXPECT_EQ(trace, (std::vector<std::string>{"client.notify(newer)", "client.onNotify(newer)",
                                                "client.notify(older)", "client.onNotify(older)"}));
@@ -127,12 +134,8 @@ TEST_F(ServiceTest, ExclusiveClientGetsOnlyItsNewestService)
     TestService sceneOld("sceneOld");
     TestService sceneNew("sceneNew");
     TestService overlayNewest("overlayNewest");
-    sceneOld.setClient(&scene);
-    sceneNew.setClient(&scene);
-    overlayNewest.setClient(&overlay);
-    sceneOld.activate();
-    sceneNew.activate();
-    overlayNewest.activate();
+    activateFor(scene, {&sceneOld, &sceneNew});
+    activateFor(overlay, {&overlayNewest});
 
     scene.grabInput();
     Ombrel::dispatchToServices(testServices());
@@ -146,10 +149,7 @@ TEST_F(ServiceTest, StopDispatchDuringANotificationEndsIt)
     client.onNotifyAction = [](Service*) { Ombrel::stopDispatch(); };
     TestService older("older");
     TestService newer("newer");
-    older.setClient(&client);
-    newer.setClient(&client);
-    older.activate();
-    newer.activate();
+    activateFor(client, {&older, &newer});
     Ombrel::dispatchToServices(testServices());
     EXPECT_EQ(trace, (std::vector<std::string>{"client.notify(newer)", "client.onNotify(newer)"}));
 }
@@ -172,10 +172,7 @@ TEST_F(ServiceTest, SnapshotStillNotifiesServicesDeactivatedDuringTheDispatch)
     RecordingClient client("client");
     TestService older("older");
     TestService newer("newer");
-    older.setClient(&client);
-    newer.setClient(&client);
-    older.activate();
-    newer.activate();
+    activateFor(client, {&older, &newer});
     client.onNotifyAction = [&](Service* sender) {
         if (sender == &newer) {
             older.deactivate();
@@ -191,10 +188,7 @@ TEST_F(ServiceTest, ServiceDestroyedDuringTheDispatchIsNotCalled)
     RecordingClient client("client");
     auto* older = new TestService("older");
     auto* newer = new TestService("newer");
-    older->setClient(&client);
-    newer->setClient(&client);
-    older->activate();
-    newer->activate();
+    activateFor(client, {older, newer});
     client.onNotifyAction = [&](Service* sender) {
         if (sender == newer) {
             delete older;

@@ -2,6 +2,7 @@
 #include "engine/core/service.h"
 #include "engine/core/stage.h"
 #include "engine/input/input_events.h"
+#include "tests/support/events.h"
 
 #include <platform/headless/backend.h>
 #include <platform/keys.h>
@@ -77,22 +78,8 @@ public:
 
 plat::Drive disc(char letter, const char* label) { return plat::Drive{letter, label, "/media/cdrom/"}; }
 
-Event key(EventKind kind, int code)
-{
-    Event event;
-    event.kind = kind;
-    event.code = code;
-    return event;
-}
-
-Event pointer(EventKind kind, int x, int y)
-{
-    Event event;
-    event.kind = kind;
-    event.x = x;
-    event.y = y;
-    return event;
-}
+using ZibTest::key;
+using ZibTest::pointer;
 
 class StageTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "temp_tree.h"
+#include "tests/support/save_faults.h"
 
 #include "engine/files/database.h"
 #include "engine/files/file.h"
@@ -277,16 +278,17 @@ TEST_F(DatabaseTest, WhereLoadingFindsItsFile)
     }
 }
 
+// A name no other test opens: the database keeps the name it was first opened by.
 TEST_F(DatabaseTest, AMissingFileIsNamedAsTheSystemNamesIt)
 {
     put(local("data/.keep"), "");
     put(onDisc("Data/.keep"), "");
-    Database* data = Database::open("MailRoomData", "dat");
+    Database* data = Database::open("DoorVaultData", "dat");
     data->setDirectory("data");
-    const std::string onTheDisc = disc.string() + "/setup/game/Data/MailRoomData.dat";
-    EXPECT_EQ(data->tryLoad().message.chars(), "Database MailRoomData: no file data/MailRoomData.dat nor " + onTheDisc);
-    arrange("data/MailRoomData.dat", nullptr, nullptr, false);
-    EXPECT_STREQ(data->tryLoad().message.chars(), "Database MailRoomData: no file data/MailRoomData.dat");
+    const std::string onTheDisc = disc.string() + "/setup/game/Data/DoorVaultData.dat";
+    EXPECT_EQ(data->tryLoad().message.chars(), "Database DoorVaultData: no file data/DoorVaultData.dat nor " + onTheDisc);
+    arrange("data/DoorVaultData.dat", nullptr, nullptr, false);
+    EXPECT_STREQ(data->tryLoad().message.chars(), "Database DoorVaultData: no file data/DoorVaultData.dat");
 }
 
 // A malformed key-card file from another player must not stop the game; level data
@@ -327,22 +329,10 @@ TEST_F(DatabaseTest, AnInterruptedSaveKeepsThePreviousRecords)
         records->topic("Player0")->addNamedChild(nullptr, "Level")->value().setInt(level);
     }
     const std::size_t size = serialized(*records).size();
-    struct Case {
-        const char* name;
-        std::int64_t budget;
-        bool stopBeforeRename;
-    };
-    const Case cases[] = {
-        {"disk full at once", 0, false},
-        {"disk full half way", static_cast<std::int64_t>(size / 2), false},
-        {"disk full one byte short", static_cast<std::int64_t>(size - 1), false},
-        {"killed before the rename", -1, true},
-    };
-    for (const Case& c : cases) {
+    for (const ZibTest::SaveFault& c : ZibTest::saveFaults(size)) {
         SCOPED_TRACE(c.name);
         put(local("grumkins.dat"), previous);
-        backend.fileFaults.byteBudget = c.budget;
-        backend.fileFaults.stopBeforeRename = c.stopBeforeRename;
+        backend.fileFaults = c.faults;
         EXPECT_FALSE(records->save());
         backend.fileFaults = {};
         EXPECT_EQ(contents(local("grumkins.dat")), previous);

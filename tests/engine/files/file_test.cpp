@@ -1,4 +1,5 @@
 #include "temp_tree.h"
+#include "tests/support/save_faults.h"
 
 #include "engine/files/file.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -205,27 +207,16 @@ TEST_F(FileTest, AnInterruptedSaveKeepsThePreviousFile)
 {
     const std::string previous = "[Player]\r\nLevel=12\r\n\r\n";
     const std::string next(5000, 'n');
-    struct Case {
-        const char* name;
-        std::int64_t budget;
-        bool stopBeforeRename;
-    };
-    const Case cases[] = {
-        {"disk full at once", 0, false},
-        {"disk full after one byte", 1, false},
-        {"disk full half way", 2500, false},
-        {"disk full one byte short", 4999, false},
-        {"killed before the rename", -1, true},
-    };
-    for (const Case& c : cases) {
+    std::vector<ZibTest::SaveFault> cases = ZibTest::saveFaults(next.size());
+    cases.push_back({"disk full after one byte", {1, false}});
+    for (const ZibTest::SaveFault& c : cases) {
         SCOPED_TRACE(c.name);
         put(local("grumkins.dat"), previous);
-        backend.fileFaults.byteBudget = c.budget;
-        backend.fileFaults.stopBeforeRename = c.stopBeforeRename;
+        backend.fileFaults = c.faults;
         EXPECT_FALSE(Ombrel::writeWholeFile("grumkins.dat", next.data(), static_cast<int>(next.size())));
         EXPECT_EQ(contents(local("grumkins.dat")), previous);
         // Only a killed process leaves its temporary file behind.
-        EXPECT_EQ(strayFiles(install, "grumkins.dat"), c.stopBeforeRename ? 1 : 0);
+        EXPECT_EQ(strayFiles(install, "grumkins.dat"), c.faults.stopBeforeRename ? 1 : 0);
         for (const auto& entry : std::filesystem::directory_iterator(install)) {
             if (entry.path().filename() != "grumkins.dat") {
                 std::filesystem::remove(entry.path());

@@ -2,6 +2,7 @@
 #include "engine/core/stage.h"
 #include "engine/input/input.h"
 #include "engine/input/input_events.h"
+#include "tests/support/events.h"
 
 #include <platform/headless/backend.h>
 #include <platform/keys.h>
@@ -42,22 +43,8 @@ public:
     std::vector<MouseSeen> mice;
 };
 
-Event pointer(EventKind kind, int x, int y)
-{
-    Event event;
-    event.kind = kind;
-    event.x = x;
-    event.y = y;
-    return event;
-}
-
-Event key(EventKind kind, int code)
-{
-    Event event;
-    event.kind = kind;
-    event.code = code;
-    return event;
-}
+using ZibTest::key;
+using ZibTest::pointer;
 
 class InputTest : public ::testing::Test {
 protected:
