@@ -334,6 +334,18 @@ void Car::showSprite(Ombrel::Animation& sprite, int direction, int oldHeading)
     current = &sprite;
 }
 
+void Car::showBackward(Ombrel::Animation& sprite)
+{
+    if (&sprite != current) {
+        sprite.x = current->x;
+        sprite.y = current->y;
+        current->visible = false;
+        current = &sprite;
+    }
+    sprite.direction = -1;
+    sprite.setFrame(0);
+}
+
 void Car::setHeading(int newHeading, int oldHeading)
 {
     Ombrel::Animation& a = sprites[0];
@@ -611,16 +623,8 @@ int Car::drive()
 {
     if (lotWorld.lotKind == '2' && heading == east && lotWorld.entryPicture != nullptr
         && current->x > lotWorld.entryPicture->x - 260 && current->y > 160) {
-        Ombrel::Animation& c = sprites[2];
-        if (&c != current) {
-            c.x = current->x;
-            c.y = current->y;
-            current->visible = false;
-            current = &c;
-        }
-        c.direction = -1;
-        c.setFrame(0);
-        c.visible = true;
+        showBackward(sprites[2]);
+        current->visible = true;
         lotWorld.skid.play();
         setWaiting();
         return 100;
@@ -752,15 +756,7 @@ void Car::checkExit()
         return;
     }
     if (lotWorld.lotKind != '1') {
-        Ombrel::Animation& a = sprites[0];
-        if (&a != current) {
-            a.x = current->x;
-            a.y = current->y;
-            current->visible = false;
-            current = &a;
-        }
-        a.direction = -1;
-        a.setFrame(0);
+        showBackward(sprites[0]);
     }
     current->visible = false;
     auto& cars = lotWorld.carList;

@@ -153,6 +153,9 @@ public:
 private:
     void setHeading(int newHeading, int oldHeading);
     void showSprite(Ombrel::Animation& sprite, int direction, int oldHeading);
+    // The sprite takes the current one's place (which is hidden), set to play
+    // backward from frame 0; its visibility is left as it was.
+    void showBackward(Ombrel::Animation& sprite);
     int spriteTurnState() const;
     void turnStep(int step);
     void shiftByTurn();

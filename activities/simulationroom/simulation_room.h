@@ -28,6 +28,18 @@ public:
     void pushStep();
     void handleKey();
 
+    // Where the spotlight stands in which room, read only: for the demo player.
+    struct View {
+        int column;
+        int row;
+        bool takesMove;     // lit, neither gliding nor pushed: an arrow key moves now
+        const FloorMap& floorMap;
+    };
+    View view() const
+    {
+        return {column, row, started != 0 && dimView != nullptr && dimView->moving == 0 && pushing == 0, floorMap};
+    }
+
 private:
     // Reads the room's state for the tests that look at it; defined there.
     friend struct SimulationRoomProbe;

@@ -365,11 +365,12 @@ TEST_F(DemoPlay, SimulationRoomSteersTheSpotlightToTheExitThenIntoATalkingToy)
         if (finished(countVoices("vo4fSW_%3.3d", 1, 8) + countVoices("vo4fST_%3.3d", 1, 2) > 0)) {
             return;
         }
-        if (!room.started || room.dimView == nullptr || room.dimView->moving || room.pushing || !ready(150)) {
+        const SimulationRoom::View view = room.view();
+        if (!view.takesMove || !ready(150)) {
             return;
         }
         const bool lose = room.currentLevel() == 2;
-        const int code = firstStep(room.floorMap, room.column, room.row, lose ? isTalker : isExit, isSafe);
+        const int code = firstStep(view.floorMap, view.column, view.row, lose ? isTalker : isExit, isSafe);
         if (code != 0) {
             key(code);
         }
