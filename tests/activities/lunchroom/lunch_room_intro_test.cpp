@@ -41,13 +41,7 @@ constexpr int stageW = 640, stageH = 480;
 // Where the test's records place the room (stage coordinates).
 constexpr int doorX = 200, doorY = -100;
 constexpr int besideX = -250, besideY = 150;
-using LunchTest::drinkButtonX;
-using LunchTest::drinkButtonY;
-using LunchTest::machineX;
-using LunchTest::pourX;
-using LunchTest::pourY;
-using LunchTest::spinY;
-using LunchTest::windowY;
+using namespace LunchTest;     // where the machines stand
 constexpr int trayY = 170;
 constexpr int placeX[4] = {-40, -10, 20, 45};
 constexpr int sendX = 100, sendY = 170;

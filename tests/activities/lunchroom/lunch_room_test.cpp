@@ -24,13 +24,7 @@ using GameTest::picture;
 constexpr int stageW = 640, stageH = 480;
 
 // Where the test's records place the room (stage coordinates).
-using LunchTest::drinkButtonX;
-using LunchTest::drinkButtonY;
-using LunchTest::machineX;
-using LunchTest::pourX;
-using LunchTest::pourY;
-using LunchTest::spinY;
-using LunchTest::windowY;
+using namespace LunchTest;     // where the machines stand
 constexpr int trayX = 0, trayY = 170;
 constexpr int sendX = 100, sendY = 170;
 constexpr int clockFrames = 5, meterFrames = 5;

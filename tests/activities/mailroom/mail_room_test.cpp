@@ -151,6 +151,25 @@ protected:
         ZibTest::queueClick(backend, x + stageW / 2, y + stageH / 2);
     }
 
+    // The hand's move: a parcel in reach taken, or the one held dropped on the
+    // first bin of its colour (rightBin) or of another colour. True when it dropped.
+    bool sortParcel(const Look& look, bool rightBin)
+    {
+        if (look.cursorMode == MailRoom::handMode) {
+            if (const MailParcel* p = parcelInReach()) {
+                click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
+            }
+        } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
+            for (int i = 0; i < mailBinCount; ++i) {
+                if ((MailRoomProbe::bin(i).colour == MailRoomProbe::held()->colour()) == rightBin) {
+                    click(binX(i), binY);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     // Runs the mail room; after every frame the look is recorded and then hand acts.
     void play(int runLimit, const std::function<void(const Look&)>& hand)
     {
@@ -191,22 +210,8 @@ TEST_F(MailRoomRun, SortingEveryParcelIntoItsBinWinsAndTheNextLevelBegins)
 {
     writeLevels(2, 5);
     play(14000, [&](const Look& look) {
-        if (look.scene != "MailRoom" || look.endState != MailRoom::playing) {
-            return;
-        }
-        if (look.cursorMode == MailRoom::handMode) {
-            if (const MailParcel* p = parcelInReach()) {
-                click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
-                return;
-            }
-        } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
-            for (int i = 0; i < mailBinCount; ++i) {
-                const MailBinDescriptor& bin = MailRoomProbe::bin(i);
-                if (bin.colour == MailRoomProbe::held()->colour()) {
-                    click(binX(i), binY);
-                    return;
-                }
-            }
+        if (look.scene == "MailRoom" && look.endState == MailRoom::playing) {
+            sortParcel(look, true);
         }
     });
     const int wonAt = firstAt([](const Look& l) { return l.endState == MailRoom::won; });
@@ -267,23 +272,8 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
                 landedAgain = true;
             }
         }
-        if (look.scene != "MailRoom" || look.endState != MailRoom::playing || drops >= 3) {
-            return;
-        }
-        if (look.cursorMode == MailRoom::handMode) {
-            if (const MailParcel* p = parcelInReach()) {
-                click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
-                return;
-            }
-        } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
-            for (int i = 0; i < mailBinCount; ++i) {
-                const MailBinDescriptor& bin = MailRoomProbe::bin(i);
-                if (bin.colour != MailRoomProbe::held()->colour()) {
-                    click(binX(i), binY);
-                    ++drops;
-                    return;
-                }
-            }
+        if (look.scene == "MailRoom" && look.endState == MailRoom::playing && drops < 3 && sortParcel(look, false)) {
+            ++drops;
         }
     });
     EXPECT_EQ(drops, 3);
