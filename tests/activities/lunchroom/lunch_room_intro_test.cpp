@@ -10,6 +10,7 @@
 #include "tests/game/game_assets.h"
 #include "tests/activities/lunchroom/lunch_pictures.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/renew.h"
 #include "tests/game/movie_scene_fixture.h"
 
 #include <platform/movie_writer.h>
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
-        std::memset(lunchRoomIntro.seen, 0, sizeof lunchRoomIntro.seen);
+        ZibTest::renew(lunchRoomIntro);   // no character has seen the intro
         lockerStandIn.reset();
         Assets::WadWriter cursors;
         cursors.add(picture("cursor", handW, handH, 0xFFFFFFFFu));
