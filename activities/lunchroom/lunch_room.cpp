@@ -280,24 +280,24 @@ void LunchCounter::startTrayOut(Ombrel::Screen* screen, unsigned char special, O
     trayOut->activate();
 }
 
-LunchCounter::Animation LunchCounter::ended(Ombrel::Service* sender)
+LunchCounter::Ended LunchCounter::ended(Ombrel::Service* sender)
 {
     if (spinner != nullptr && sender == spinner) {
         spinner = nullptr;
         showRemaining();
-        return Animation::spinner;
+        return Ended::spinner;
     }
     if (trayIn != nullptr && sender == trayIn) {
         trayIn = nullptr;
         trayPicture.visible = true;
-        return Animation::trayIn;
+        return Ended::trayIn;
     }
     if (trayOut != nullptr && sender == trayOut) {
         trayOut = nullptr;
         clearItems();
-        return Animation::trayOut;
+        return Ended::trayOut;
     }
-    return Animation::none;
+    return Ended::none;
 }
 
 void LunchCounter::clearTray()
@@ -565,17 +565,17 @@ void LunchRoom::onNotify(Ombrel::Service* sender)
         return;
     }
     switch (counter.ended(sender)) {
-    case LunchCounter::Animation::spinner:
+    case LunchCounter::Ended::spinner:
         if (counter.drinkMachine) {
             counter.drinkMachine->machinePicture().visible = true;
         }
         return;
-    case LunchCounter::Animation::trayIn: return;
-    case LunchCounter::Animation::trayOut:
+    case LunchCounter::Ended::trayIn: return;
+    case LunchCounter::Ended::trayOut:
         delayRunning = 1;
         delayStamp = now();
         return;
-    case LunchCounter::Animation::none: break;
+    case LunchCounter::Ended::none: break;
     }
     if (splat != nullptr && sender == splat) {
         splat = nullptr;

@@ -76,7 +76,7 @@ public:
 class LunchCounter {
 public:
     // Which of the counter's animations has ended.
-    enum class Animation { none, spinner, trayIn, trayOut };
+    enum class Ended { none, spinner, trayIn, trayOut };
 
     explicit LunchCounter(int orderPictures);
 
@@ -113,7 +113,7 @@ public:
     // Which animation sender is, forgotten as it ends and its end shown: the
     // remaining orders after the spinner, the tray once in, the items gone
     // with the tray out. none for any other sender.
-    Animation ended(Ombrel::Service* sender);
+    Ended ended(Ombrel::Service* sender);
     bool spinning() const { return spinner != nullptr; }
     bool trayRiding() const { return trayOut != nullptr; }
     // A tray still riding out carries the items: it is cancelled first, then the items go.

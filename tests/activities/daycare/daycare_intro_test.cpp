@@ -11,13 +11,13 @@
 #include "game/player_profile.h"
 #include "tests/game/game_assets.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/renew.h"
 #include "tests/game/movie_scene_fixture.h"
 #include "tests/support/players.h"
 
 #include <platform/movie_writer.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,7 +59,7 @@ protected:
         write("data/DayCareIntro.wad", wad.bytes());
         writeMovie("mv4bD_100");
         writeMovie("mv4bI_001");
-        std::memset(dayCareIntro.seen, 0, sizeof dayCareIntro.seen);
+        ZibTest::renew(dayCareIntro);     // no character has seen the intro
         dayCareProbe.reset();
         currentGrumkinIndex = 0;
         GameTest::signInFresh(grumkinNames[0]);

@@ -10,6 +10,7 @@
 #include "tests/game/game_assets.h"
 #include "tests/activities/lunchroom/lunch_pictures.h"
 #include "tests/game/game_scene_fixture.h"
+#include "tests/support/renew.h"
 #include "tests/game/movie_scene_fixture.h"
 #include "tests/support/players.h"
 
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         SceneRun::SetUp();
-        std::memset(lunchRoomIntro.seen, 0, sizeof lunchRoomIntro.seen);
+        ZibTest::renew(lunchRoomIntro);   // no character has seen the intro
         lockerStandIn.reset();
         write("data/cursor.wad", GameTest::cardCursorArchive(handW, handH));
 

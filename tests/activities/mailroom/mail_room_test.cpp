@@ -32,6 +32,17 @@ const MailParcel* parcelInReach()
     return nullptr;
 }
 
+// The first bin whose colour is (with same false: is not) the held parcel's; -1 when none.
+int binFor(bool same)
+{
+    for (int i = 0; i < mailBinCount; ++i) {
+        if ((MailRoomProbe::bin(i).colour == MailRoomProbe::held()->colour()) == same) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 constexpr int stageW = 640, stageH = 480;
 constexpr int binY = -150;
 int binX(int i) { return -200 + i * 50; }
@@ -146,6 +157,23 @@ protected:
         ZibTest::queueClick(backend, x + stageW / 2, y + stageH / 2);
     }
 
+    // The hand's move: a parcel in reach taken, or the one held dropped on the
+    // first bin of its colour (rightBin) or of another colour. True when it dropped.
+    bool sortParcel(const Look& look, bool rightBin)
+    {
+        if (look.cursorMode == MailRoom::handMode) {
+            if (const MailParcel* p = parcelInReach()) {
+                click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
+            }
+        } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
+            if (const int bin = binFor(rightBin); bin >= 0) {
+                click(binX(bin), binY);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Runs the mail room; after every frame the look is recorded and then hand acts.
     void play(int runLimit, const std::function<void(const Look&)>& hand)
     {
@@ -182,32 +210,12 @@ protected:
     std::vector<Look> looks;
 };
 
-// The first bin whose colour is (with same false: is not) the held parcel's; -1 when none.
-int binFor(bool same)
-{
-    for (int i = 0; i < mailBinCount; ++i) {
-        if ((MailRoomProbe::bin(i).colour == MailRoomProbe::held()->colour()) == same) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 TEST_F(MailRoomRun, SortingEveryParcelIntoItsBinWinsAndTheNextLevelBegins)
 {
     writeLevels(2, 5);
     play(14000, [&](const Look& look) {
-        if (look.scene != "MailRoom" || look.endState != MailRoom::playing) {
-            return;
-        }
-        if (look.cursorMode == MailRoom::handMode) {
-            if (const MailParcel* p = parcelInReach()) {
-                click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
-            }
-        } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
-            if (const int bin = binFor(true); bin >= 0) {
-                click(binX(bin), binY);
-            }
+        if (look.scene == "MailRoom" && look.endState == MailRoom::playing) {
+            sortParcel(look, true);
         }
     });
     const int wonAt = firstAt([](const Look& l) { return l.endState == MailRoom::won; });
@@ -268,18 +276,8 @@ TEST_F(MailRoomRun, WrongBinsThrowTheParcelBackAndTheThirdInARowBringsAWarning)
                 landedAgain = true;
             }
         }
-        if (look.scene != "MailRoom" || look.endState != MailRoom::playing || drops >= 3) {
-            return;
-        }
-        if (look.cursorMode == MailRoom::handMode) {
-            if (const MailParcel* p = parcelInReach()) {
-                click(MailRoomProbe::x(*p), MailRoomProbe::y(*p));
-            }
-        } else if (look.cursorMode == MailRoom::parcelMode && MailRoomProbe::held() != nullptr) {
-            if (const int bin = binFor(false); bin >= 0) {
-                click(binX(bin), binY);
-                ++drops;
-            }
+        if (look.scene == "MailRoom" && look.endState == MailRoom::playing && drops < 3 && sortParcel(look, false)) {
+            ++drops;
         }
     });
     EXPECT_EQ(drops, 3);
