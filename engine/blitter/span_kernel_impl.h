@@ -487,6 +487,7 @@ void applySpan(const SpanContext& context, std::uint32_t* dst, const Pixels& pix
         int i = 0;
         if constexpr (L::pairs && (op == Op::alpha || op == Op::alphaSkippingZero)) {
             const PairStep<L, op> pair;
+#pragma GCC unroll 2
             for (; i + 2 * L::N <= n; i += 2 * L::N) {
                 pair.apply(dst + i, pixels, i);
             }
