@@ -282,6 +282,12 @@ struct Colours32 {
     {
         return L::topBytes(L::load(bytes + i * 4));
     }
+    // Pixels i to i + n - 1 onto the target as they are.
+    template <int n>
+    void copy(std::uint32_t* at, int i) const
+    {
+        std::memcpy(at, bytes + i * 4, n * 4);
+    }
     // The alphas of pixels i to i + 2N - 1 in 16-bit lanes, packed by L::pack16.
     template <typename L>
     typename L::V alphas16(int i) const
@@ -324,6 +330,14 @@ struct Indexes8 {
     typename L::V alphas16(int i) const
     {
         return L::bytes16(alphaBytes + i);
+    }
+    // One look-up and store per pixel: cheaper than putting the colours into a vector.
+    template <int n>
+    void copy(std::uint32_t* at, int i) const
+    {
+        for (int k = 0; k < n; ++k) {
+            at[k] = palette[indexes[i + k]].value;
+        }
     }
     template <typename L>
     typename L::V coloursPart(int i, int n) const
@@ -438,8 +452,7 @@ struct PairStep {
         const V a = pixels.template alphas16<L>(i);
         const V opaque = L::equal16(a, ff);
         if (L::all(opaque)) {
-            L::store(at, pixels.template colours<L>(i));
-            L::store(at + L::N, pixels.template colours<L>(i + L::N));
+            pixels.template copy<2 * L::N>(at, i);
             return;
         }
         V keep = L::sub16(ff, a);
