@@ -129,12 +129,11 @@ Picture rawPicture(int width, int height, AlphaPattern pattern)
     return p;
 }
 
-// A 100 × 100 run-length sprite: a disc, opaque inside, a soft rim,
+// A side × side run-length sprite: a disc, opaque inside, a soft rim,
 // transparent (skipped) outside; 8-bit with an alpha map, or 32-bit with the
 // alpha in its pixels.
-Picture spritePicture(int bits = 8)
+Picture spritePicture(int bits = 8, int side = spriteSide)
 {
-    const int side = spriteSide;
     std::vector<std::uint32_t> indexes;
     std::vector<std::uint8_t> opacity;
     std::vector<std::uint32_t> colours(256);
@@ -147,8 +146,8 @@ Picture spritePicture(int bits = 8)
             const int dx = 2 * x - side + 1;
             const int dy = 2 * y - side + 1;
             const int r2 = dx * dx + dy * dy;
-            const int inner = 88 * 88;
-            const int outer = 100 * 100;
+            const int inner = side * 88 / 100 * (side * 88 / 100);
+            const int outer = side * side;
             std::uint8_t a = 0;
             if (r2 < inner) {
                 a = 255;
@@ -200,15 +199,34 @@ const std::vector<Spot>& spriteSpots()
     return spots;
 }
 
+// The spots of the 64 × 64 sprites, 40 or 640 of them, from a generator of their own.
+constexpr int smallSide = 64;
+
+const std::vector<Spot>& smallSpots(int count)
+{
+    static const std::vector<Spot> all = [] {
+        std::uint64_t state = 777;
+        std::vector<Spot> out;
+        for (int i = 0; i < 640; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            const auto r = static_cast<std::uint32_t>(state >> 32);
+            out.push_back({static_cast<int>(r % 680) - 340, static_cast<int>((r >> 16) % 520) - 260});
+        }
+        return out;
+    }();
+    static const std::vector<Spot> first40(all.begin(), all.begin() + 40);
+    return count == 40 ? first40 : all;
+}
+
 struct Frame {
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(frameWidth * frameHeight, 0xFF336699);
     Ombrel::BlitTarget view() { return {pixels.data(), frameWidth, frameHeight}; }
 };
 
-// The forty sprites of a frame, at their spots.
-void drawSprites(Frame& frame, const Picture& sprite)
+// The sprites of a frame, at their spots.
+void drawSprites(Frame& frame, const Picture& sprite, const std::vector<Spot>& spots = spriteSpots())
 {
-    for (const Spot& s : spriteSpots()) {
+    for (const Spot& s : spots) {
         Ombrel::setBlitSource(sprite.source(s.x, s.y), frame.view());
     }
 }
@@ -236,20 +254,23 @@ void memcpyOf(benchmark::State& state, std::int64_t pixels)
 
 constexpr std::int64_t framePixels = std::int64_t{frameWidth} * frameHeight;
 
-// The pixels of the forty sprites that lie on the frame (both sides draw those).
+// The pixels of side × side sprites at the spots that lie on the frame (both sides draw those).
+std::int64_t visiblePixels(const std::vector<Spot>& spots, int side)
+{
+    std::int64_t sum = 0;
+    for (const Spot& s : spots) {
+        const int left = s.x + (frameWidth - side) / 2;
+        const int top = s.y + (frameHeight - side) / 2;
+        const int w = std::min(left + side, frameWidth) - std::max(left, 0);
+        const int h = std::min(top + side, frameHeight) - std::max(top, 0);
+        sum += std::int64_t{std::max(w, 0)} * std::max(h, 0);
+    }
+    return sum;
+}
+
 std::int64_t visibleSpritePixels()
 {
-    static const std::int64_t pixels = [] {
-        std::int64_t sum = 0;
-        for (const Spot& s : spriteSpots()) {
-            const int left = s.x + (frameWidth - spriteSide) / 2;
-            const int top = s.y + (frameHeight - spriteSide) / 2;
-            const int w = std::min(left + spriteSide, frameWidth) - std::max(left, 0);
-            const int h = std::min(top + spriteSide, frameHeight) - std::max(top, 0);
-            sum += std::int64_t{std::max(w, 0)} * std::max(h, 0);
-        }
-        return sum;
-    }();
+    static const std::int64_t pixels = visiblePixels(spriteSpots(), spriteSide);
     return pixels;
 }
 
@@ -298,6 +319,20 @@ void BM_Sprites_blit(benchmark::State& state)
 }
 void BM_Sprites_memcpy(benchmark::State& state) { memcpyOf(state, visibleSpritePixels()); }
 
+// 64 × 64 run-length palette sprites with alpha maps; range: how many (40 or 640).
+void BM_SmallSprites_blit(benchmark::State& state)
+{
+    static const Picture p = spritePicture(8, smallSide);
+    const std::vector<Spot>& spots = smallSpots(static_cast<int>(state.range(0)));
+    Frame frame;
+    for (auto _ : state) {
+        drawSprites(frame, p, spots);
+        benchmark::DoNotOptimize(frame.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    reportPixels(state, visiblePixels(spots, smallSide));
+}
+
 // A 320 × 240 picture drawn twice its size over the frame; range 0 opaque, 1 random alpha.
 void BM_Scale2x_blit(benchmark::State& state)
 {
@@ -343,6 +378,7 @@ BENCHMARK(BM_AlphaFrame_blit)->Arg(0)->Arg(1)->ArgName("sprite_alpha");
 BENCHMARK(BM_AlphaFrame_memcpy);
 BENCHMARK(BM_Sprites_blit)->Arg(8)->Arg(32)->ArgName("bits");
 BENCHMARK(BM_Sprites_memcpy);
+BENCHMARK(BM_SmallSprites_blit)->Arg(40)->Arg(640)->ArgName("sprites");
 BENCHMARK(BM_Scale2x_blit)->Arg(0)->Arg(1)->ArgName("alpha");
 BENCHMARK(BM_Scale2x_memcpy);
 BENCHMARK(BM_Rotate90_blit)->Arg(0)->Arg(1)->ArgName("alpha");
@@ -363,10 +399,11 @@ struct PixmanImage {
     pixman_image_t* image;
 };
 
-// OVER of the sprite at each of the forty spots, placed as the blitter places it.
-void pixmanSprites(pixman_image_t* sprite, pixman_image_t* target, int width, int height)
+// OVER of the sprite at each spot, placed as the blitter places it.
+void pixmanSprites(pixman_image_t* sprite, pixman_image_t* target, int width, int height,
+    const std::vector<Spot>& spots = spriteSpots())
 {
-    for (const Spot& s : spriteSpots()) {
+    for (const Spot& s : spots) {
         const int left = s.x + (frameWidth - width) / 2;
         const int top = s.y + (frameHeight - height) / 2;
         pixman_image_composite32(PIXMAN_OP_OVER, sprite, nullptr, target, 0, 0, 0, 0, left, top, width, height);
@@ -406,19 +443,30 @@ void BM_AlphaFrame_pixman(benchmark::State& state)
     pixmanFrame(state, PIXMAN_OP_OVER, state.range(0) == 0 ? random : sprite, nullptr, framePixels);
 }
 
-void BM_Sprites_pixman(benchmark::State& state)
+void pixmanSpriteFrames(benchmark::State& state, const Picture& p, const std::vector<Spot>& spots)
 {
-    static const Picture p = spritePicture();
     Frame frame;
     std::vector<std::uint32_t> bits = p.premultiplied;
     PixmanImage source(PIXMAN_a8r8g8b8, p.width, p.height, bits.data());
     PixmanImage target(PIXMAN_x8r8g8b8, frameWidth, frameHeight, frame.pixels.data());
     for (auto _ : state) {
-        pixmanSprites(source.image, target.image, p.width, p.height);
+        pixmanSprites(source.image, target.image, p.width, p.height, spots);
         benchmark::DoNotOptimize(frame.pixels.data());
         benchmark::ClobberMemory();
     }
-    reportPixels(state, visibleSpritePixels());
+    reportPixels(state, visiblePixels(spots, p.width));
+}
+
+void BM_Sprites_pixman(benchmark::State& state)
+{
+    static const Picture p = spritePicture();
+    pixmanSpriteFrames(state, p, spriteSpots());
+}
+
+void BM_SmallSprites_pixman(benchmark::State& state)
+{
+    static const Picture p = spritePicture(8, smallSide);
+    pixmanSpriteFrames(state, p, smallSpots(static_cast<int>(state.range(0))));
 }
 
 void BM_Scale2x_pixman(benchmark::State& state)
@@ -467,6 +515,7 @@ void BM_TypicalFrame_pixman(benchmark::State& state)
 BENCHMARK(BM_OpaqueCopy_pixman);
 BENCHMARK(BM_AlphaFrame_pixman)->Arg(0)->Arg(1)->ArgName("sprite_alpha");
 BENCHMARK(BM_Sprites_pixman);
+BENCHMARK(BM_SmallSprites_pixman)->Arg(40)->Arg(640)->ArgName("sprites");
 BENCHMARK(BM_Scale2x_pixman)->Arg(0)->Arg(1)->ArgName("alpha");
 BENCHMARK(BM_Rotate90_pixman)->Arg(0)->Arg(1)->ArgName("alpha");
 BENCHMARK(BM_TypicalFrame_pixman)->Unit(benchmark::kMicrosecond);

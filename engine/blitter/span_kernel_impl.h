@@ -84,6 +84,8 @@ inline void applyPixel(const SpanContext& context, std::uint32_t& d, std::uint32
 struct Sse2Lanes {
     using V = __m128i;
     static constexpr int N = 4;
+    // The alpha operations go 2N pixels at a time (PairStep).
+    static constexpr bool pairs = true;
     struct Weights {
         V blueRed;
         V blueRedInverse;
@@ -146,6 +148,22 @@ struct Sse2Lanes {
     static V equal(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
     static V select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
+    // 16-bit lanes of 2N pixels: the lanes of a and b packed, in the order
+    // that low16 and high16 take apart again.
+    static V pack16(V a, V b) { return _mm_packs_epi32(a, b); }
+    static V bytes16(const std::uint8_t* p)
+    {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    }
+    static V splat16(std::uint16_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
+    static V equal16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V both(V a, V b) { return _mm_and_si128(a, b); }
+    static V butNot(V mask, V a) { return _mm_andnot_si128(mask, a); }
+    // Lane k of the first (low16) or second (high16) N pixels: x's lane in
+    // its low 16 bits, y's in its high 16 bits.
+    static V low16(V x, V y) { return _mm_unpacklo_epi16(x, y); }
+    static V high16(V x, V y) { return _mm_unpackhi_epi16(x, y); }
     // a holds each pixel's weight in its lane.
     static Weights weights(V a)
     {
@@ -169,6 +187,8 @@ struct Sse2Lanes {
 struct Avx2Lanes {
     using V = __m256i;
     static constexpr int N = 8;
+    // Sixteen pixels at a time would find fewer of them all opaque or all clear.
+    static constexpr bool pairs = false;
     struct Weights {
         V blueRed;
         V blueRedInverse;
@@ -262,6 +282,18 @@ struct Colours32 {
     {
         return L::topBytes(L::load(bytes + i * 4));
     }
+    // Pixels i to i + n - 1 onto the target as they are.
+    template <int n>
+    void copy(std::uint32_t* at, int i) const
+    {
+        std::memcpy(at, bytes + i * 4, n * 4);
+    }
+    // The alphas of pixels i to i + 2N - 1 in 16-bit lanes, packed by L::pack16.
+    template <typename L>
+    typename L::V alphas16(int i) const
+    {
+        return L::pack16(alphas<L>(i), alphas<L>(i + L::N));
+    }
     // Pixels i to i + n - 1 (n below N), the other lanes zero.
     template <typename L>
     typename L::V coloursPart(int i, int n) const
@@ -293,6 +325,19 @@ struct Indexes8 {
     typename L::V alphas(int i) const
     {
         return L::bytes(alphaBytes + i);
+    }
+    template <typename L>
+    typename L::V alphas16(int i) const
+    {
+        return L::bytes16(alphaBytes + i);
+    }
+    // One look-up and store per pixel: cheaper than putting the colours into a vector.
+    template <int n>
+    void copy(std::uint32_t* at, int i) const
+    {
+        for (int k = 0; k < n; ++k) {
+            at[k] = palette[indexes[i + k]].value;
+        }
     }
     template <typename L>
     typename L::V coloursPart(int i, int n) const
@@ -388,8 +433,60 @@ struct VectorStep {
     typename L::Weights opacity;
 };
 
-// Applies the operation to n pixels, N at a time and the rest as one part
-// vector; without lanes, one pixel at a time through the product table.
+// The alpha operations on 2N pixels at a time, the weights taken from their
+// alphas in 16-bit lanes. Pixels that are copied or left untouched take the
+// weights that make the blend exact: 256 for c and 0 for d where a = 255 (c's
+// top byte too), 0 and 256 where a = 0 is skipped; so no lane needs a select.
+template <typename L, Op op>
+struct PairStep {
+    using V = typename L::V;
+    static constexpr bool skipping = op == Op::alphaSkippingZero;
+
+    PairStep() : ff(L::splat16(255)), zero(L::splat16(0)), top(L::splat16(256)), takeTopMask(L::splat(0x0100FFFFu))
+    {
+    }
+
+    template <typename Pixels>
+    void apply(std::uint32_t* at, const Pixels& pixels, int i) const
+    {
+        const V a = pixels.template alphas16<L>(i);
+        const V opaque = L::equal16(a, ff);
+        if (L::all(opaque)) {
+            pixels.template copy<2 * L::N>(at, i);
+            return;
+        }
+        V keep = L::sub16(ff, a);
+        if constexpr (skipping) {
+            const V clear = L::equal16(a, zero);
+            if (L::all(clear)) {
+                return;
+            }
+            keep = L::sub16(keep, clear);
+        }
+        // take is 256 just where the pixel is opaque, so its bit 8 is c's weight for the top byte.
+        const V take = L::sub16(a, opaque);
+        const V keepTop = L::butNot(opaque, top);
+        const V c0 = pixels.template colours<L>(i);
+        const V c1 = pixels.template colours<L>(i + L::N);
+        const V d0 = L::load(at);
+        const V d1 = L::load(at + L::N);
+        const V take0 = L::low16(take, take);
+        const V take1 = L::high16(take, take);
+        L::store(at,
+            L::blend(d0, c0, {take0, L::low16(keep, keep), L::both(take0, takeTopMask), L::low16(keep, keepTop)}));
+        L::store(at + L::N,
+            L::blend(d1, c1, {take1, L::high16(keep, keep), L::both(take1, takeTopMask), L::high16(keep, keepTop)}));
+    }
+
+    V ff;
+    V zero;
+    V top;
+    V takeTopMask;
+};
+
+// Applies the operation to n pixels: the alpha operations 2N at a time
+// first, then N at a time and the rest as one part vector; without lanes,
+// one pixel at a time through the product table.
 template <typename L, Op op, typename Pixels>
 void applySpan(const SpanContext& context, std::uint32_t* dst, const Pixels& pixels, int n)
 {
@@ -401,6 +498,13 @@ void applySpan(const SpanContext& context, std::uint32_t* dst, const Pixels& pix
     } else {
         const VectorStep<L, op> step(context);
         int i = 0;
+        if constexpr (L::pairs && (op == Op::alpha || op == Op::alphaSkippingZero)) {
+            const PairStep<L, op> pair;
+#pragma GCC unroll 2
+            for (; i + 2 * L::N <= n; i += 2 * L::N) {
+                pair.apply(dst + i, pixels, i);
+            }
+        }
 #pragma GCC unroll 2
         for (; i + L::N <= n; i += L::N) {
             step.template apply<true>(dst + i, pixels, i, L::N);

@@ -41,7 +41,8 @@ struct SpanKernels {
 
 // Plain C++, one pixel at a time through the product table.
 extern const SpanKernels portableKernels;
-// Four pixels at a time in 16-bit lanes; null where the build has no SSE2.
+// Four pixels at a time in 16-bit lanes, the alpha operations eight; null
+// where the build has no SSE2.
 extern const SpanKernels* const sse2Kernels;
 // Eight pixels at a time; null where the build has no AVX2 kernels.
 extern const SpanKernels* const avx2Kernels;
