@@ -39,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzFiles::remove("keycards/Dispatch.zib");
     FuzzFiles::remove("desk/Dispatch.zib");
     FuzzFiles::remove("grumkins.dat");
-    Ombrel::forgetPathCache();
 
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     FuzzFiles::put("desk/Dispatch.zib", data, size);
@@ -59,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The game's own file always reads back.
     FuzzFiles::remove("desk/Dispatch.zib");
-    Ombrel::forgetPathCache();
     check(exportKeyCard("Dispatch", desktopFolder().chars()) == KeyCardExport::written, "the card was not saved");
     check(readKeyCardFile("Dispatch", desktopFolder().chars()).ok(), "the saved card does not read");
     return 0;
