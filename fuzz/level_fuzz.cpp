@@ -133,7 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Reader& reader = readers[data[0] % std::size(readers)];
     FuzzFiles::put(reader.file, data + 1, size - 1);
-    Ombrel::forgetPathCache();
     try {
         reader.read();
     } catch (const std::runtime_error&) {

@@ -24,8 +24,13 @@ void stream(WV6& decoder, Decode&& decode)
     for (const bool loop : {false, true}) {
         decoder.loop = loop;
         decoder.reset();
+        // Pieces until a stream has gone past its end twice (padded or looped):
+        // what comes after is more of the same.
+        int ends = 0;
         for (const int count : pieces) {
-            decode(out.data(), count);
+            if (!decode(out.data(), count) && ++ends == 2) {
+                break;
+            }
         }
     }
 }
@@ -41,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decoder.parseHeader(data, size)) {
         std::vector<std::int16_t> all(static_cast<std::size_t>(decoder.decodedSize) / 2 + 1);
         decoder.decodeAll(all.data());
-        stream(decoder, [&](std::int16_t* out, int count) { decoder.decodeFromMemory(out, count); });
+        stream(decoder, [&](std::int16_t* out, int count) { return decoder.decodeFromMemory(out, count); });
     }
 
     FuzzFiles::put(path, data, size);
     Ombrel::File file(path);
     WV6 fromFile;
     if (file.openRead() && fromFile.readHeader(file)) {
-        stream(fromFile, [&](std::int16_t* out, int count) { fromFile.decodeFromFile(out, count, file); });
+        stream(fromFile, [&](std::int16_t* out, int count) { return fromFile.decodeFromFile(out, count, file); });
     }
     return 0;
 }
