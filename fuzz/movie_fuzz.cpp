@@ -21,13 +21,16 @@ plat::headless::Backend& backend()
         auto* made = new plat::headless::Backend(plat::headless::Backend::Files::memory);
         made->display.keepFrames = false;
         made->audio.open();
+        // The device takes the sound but plays none of it: mixing is the device's
+        // work, not the player's, and would cost more than the decoding.
+        made->audio.setPaused(true);
         plat::headless::HeadlessDisplay& display = made->display;
         plat::Surface* primary = nullptr;
         // A small screen: every picture goes through the same scaling and placing,
         // at a fraction of the cost of the stage's 640 x 480.
-        display.modeList = {{80, 60, 16}};
+        display.modeList = {{40, 30, 16}};
         if (display.open() == plat::DisplayResult::Ok && display.enterFullScreen() == plat::DisplayResult::Ok &&
-            display.setMode(80, 60, 16) == plat::DisplayResult::Ok &&
+            display.setMode(40, 30, 16) == plat::DisplayResult::Ok &&
             display.createPrimary(primary) == plat::DisplayResult::Ok) {
             plat::movies().attach(&display, primary);
         }
