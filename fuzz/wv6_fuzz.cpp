@@ -13,9 +13,10 @@
 
 namespace {
 
-// Piece sizes of a stream: even and odd ones, longer than most inputs' sounds
+// Piece sizes of a stream: odd and even ones, the small first (a short sound has
+// gone past its end twice within a few), longer than most inputs' sounds
 // (the refills' 32768 samples only make the runs slower).
-constexpr int pieces[] = {4096, 1, 2048, 3, 1024, 7, 2048};
+constexpr int pieces[] = {1, 7, 1024, 3, 2048, 4096, 2048};
 
 template <typename Decode>
 void stream(WV6& decoder, Decode&& decode)
