@@ -55,7 +55,7 @@ public:
     Kestrum::String voiceName;
 
 private:
-    void readFloorMap(Kestrum::Node* map);
+    void readFloorMap(const FloorMap& rows);
     Ombrel::TaskBody playClosing();
 };
 

@@ -5,6 +5,7 @@
 //   zib_ras_seeds FOLDER
 #include "tools/assetwriters/asset_writers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -86,8 +87,8 @@ int main(int argc, char** argv)
     for (const auto& seed : seeds) {
         const std::string extension = std::filesystem::path(seed.name).extension().string();
         const std::uint8_t kind = extension == ".sp5" ? 1 : extension == ".plt" ? 2 : extension == ".alf" ? 3 : 0;
-        Bytes bytes{kind};
-        bytes.insert(bytes.end(), seed.bytes.begin(), seed.bytes.end());
+        Bytes bytes(seed.bytes.size() + 1, kind);
+        std::copy(seed.bytes.begin(), seed.bytes.end(), bytes.begin() + 1);
         Assets::writeFile((folder / seed.name).string(), bytes);
     }
     std::cout << "zib_ras_seeds: " << std::size(seeds) << " seeds in " << folder.string() << "\n";
