@@ -62,7 +62,9 @@ fuzz_one() {
     ras|wv6|bitmap) extra=() ;;
     esac
     local start=$SECONDS status=0
-    (cd "$work" && exec "$dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+    # Allocation stacks of four frames: the full 30 are unwound at every malloc and
+    # cost a third of a run; a finding is reproduced with full stacks from its input.
+    (cd "$work" && ASAN_OPTIONS="malloc_context_size=4:${ASAN_OPTIONS:-}" exec "$dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
         "${extra[@]}" -artifact_prefix="$work/" "$dir/corpus/$name" "$seeds") >"$work/log" 2>&1 || status=$?
     echo "$status $((SECONDS - start))" >"$work/result"
 }

@@ -1,7 +1,8 @@
 // The database reader on arbitrary bytes: it reads them or reports a syntax error,
 // never crashes or reads outside the text; what it read writes and reads again.
 // The same bytes as a file are loaded as they are and, with a key, deciphered
-// first (any length, not only whole blocks). Files are kept in memory.
+// first (any length up to 512 bytes, not only whole blocks). Files are kept in
+// memory.
 #include "engine/files/database.h"
 
 #include "fuzz/memory_files.h"
@@ -12,6 +13,12 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+
+namespace {
+
+constexpr std::size_t maxDeciphered = 512;
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -31,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FuzzFiles::put("FuzzFile.dat", data, size);
     for (const char* key : {"", "fuzzkey"}) {
+        // Deciphering does the same to every block whatever its bytes; short files
+        // show every way a length can end, long ones would spend the run on it.
+        if (key[0] != 0 && size > maxDeciphered) {
+            continue;
+        }
         fromFile->key = key;
         fromFile->tryLoad();
     }

@@ -5,11 +5,13 @@
 // kept in memory.
 #include "activities/canisterstorage/canister_data.h"
 #include "activities/daycare/daycare_data.h"
+#include "activities/doortransport/door_level.h"
 #include "activities/doorvault/vault_level.h"
 #include "activities/lunchroom/lunch_data.h"
 #include "activities/mailroom/mail_data.h"
 #include "activities/parkinglot/parking_level.h"
 #include "activities/screamcollection/scream_data.h"
+#include "activities/simulationroom/simulation_level.h"
 #include "engine/files/database.h"
 #include "engine/files/file.h"
 #include "fuzz/memory_files.h"
@@ -17,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -108,6 +111,26 @@ void parkingLot()
     }
 }
 
+void simulationRoom()
+{
+    Ombrel::Database& data = reread(simulationDataName);
+    SimulationLevel level;
+    std::string error;
+    for (int n = 1; n <= levels; ++n) {
+        readSimulationLevel(data, n, level, error);
+    }
+}
+
+void doorTransport()
+{
+    Ombrel::Database& data = reread(doorDataName);
+    DoorLevel level;
+    Kestrum::String error;
+    for (int n = 1; n <= levels; ++n) {
+        readDoorLevel(data, n, level, error);
+    }
+}
+
 struct Reader {
     const char* file;
     void (*read)();
@@ -121,6 +144,8 @@ constexpr Reader readers[] = {
     {"DoorVaultData.dat", doorVault},
     {"CanisterStorageData.dat", canisterStorage},
     {"ParkingLotData.dat", parkingLot},
+    {"SimulationRoomData.dat", simulationRoom},
+    {"DoorTransportData.dat", doorTransport},
 };
 
 } // namespace
@@ -133,7 +158,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Reader& reader = readers[data[0] % std::size(readers)];
     FuzzFiles::put(reader.file, data + 1, size - 1);
-    Ombrel::forgetPathCache();
     try {
         reader.read();
     } catch (const std::runtime_error&) {

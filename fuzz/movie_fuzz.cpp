@@ -1,7 +1,10 @@
 // The movie player on arbitrary bytes read as a QuickTime file: the file is
 // refused, or played for a bounded movie time (to its end at most), rewound and
 // played again, onto a small 16-bit display with the sound decoded into a buffer;
-// nothing is read or written outside the player's buffers.
+// nothing is read or written outside the player's buffers. The file is kept in
+// memory.
+#include "fuzz/memory_files.h"
+
 #include <platform/headless/backend.h>
 #include <platform/movie.h>
 #include <platform/services.h>
@@ -15,16 +18,19 @@ namespace {
 plat::headless::Backend& backend()
 {
     static plat::headless::Backend* const b = [] {
-        auto* made = new plat::headless::Backend;
+        auto* made = new plat::headless::Backend(plat::headless::Backend::Files::memory);
         made->display.keepFrames = false;
         made->audio.open();
+        // The device takes the sound but plays none of it: mixing is the device's
+        // work, not the player's, and would cost more than the decoding.
+        made->audio.setPaused(true);
         plat::headless::HeadlessDisplay& display = made->display;
         plat::Surface* primary = nullptr;
         // A small screen: every picture goes through the same scaling and placing,
         // at a fraction of the cost of the stage's 640 x 480.
-        display.modeList = {{80, 60, 16}};
+        display.modeList = {{40, 30, 16}};
         if (display.open() == plat::DisplayResult::Ok && display.enterFullScreen() == plat::DisplayResult::Ok &&
-            display.setMode(80, 60, 16) == plat::DisplayResult::Ok &&
+            display.setMode(40, 30, 16) == plat::DisplayResult::Ok &&
             display.createPrimary(primary) == plat::DisplayResult::Ok) {
             plat::movies().attach(&display, primary);
         }
@@ -39,10 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     plat::headless::Backend& b = backend();
     static const char* const path = "movie_fuzz_input.mov";
-    if (std::FILE* out = std::fopen(path, "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    FuzzFiles::put(path, data, size);
     const std::unique_ptr<plat::Movie> movie = plat::movies().open(path);
     for (int pass = 0; pass < 2; ++pass) {
         movie->rewind();

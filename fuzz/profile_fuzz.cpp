@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzFiles::remove("grumkins" + std::to_string(n) + ".bad");
     }
     FuzzFiles::put("grumkins.dat", data, size);
-    Ombrel::forgetPathCache();
 
     PlayerProfile profile;
     const bool damaged = !profile.loadResult().ok() || !profile.loadResult().intact();

@@ -1,5 +1,5 @@
-// The archive and record readers on arbitrary bytes: an archive (or a single
-// record file of each type) is loaded or refused with a fatal error, and what
+// The archive and record readers on arbitrary bytes: the first byte picks an
+// archive or a single record file of a type, which is loaded or refused with a fatal error, and what
 // loads can then be walked as the blitter walks it, trusting the parse, without
 // a read outside its record; alpha maps merge into their pictures. The same
 // bytes written to files in "data" and loaded by archives, as the game loads
@@ -146,14 +146,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {Ombrel::RasLoad::resourceFile, "one.plt", "data/one.plt"},
         {Ombrel::RasLoad::resourceFile, "one.alf", "data/one.alf"},
     };
-    for (const Case& c : cases) {
-        const int fromMemory = load(data, size, c.kind, c.fileName);
-        FuzzFiles::put(c.path, data, size);
-        const int fromFile = loadFile(c.fileName);
-        if (fromFile != fromMemory) {
-            std::fprintf(stderr, "%s: %d resources from memory, %d from the file\n", c.fileName, fromMemory, fromFile);
-            std::abort();
-        }
+    if (size == 0) {
+        return 0;
+    }
+    const Case& c = cases[data[0] % std::size(cases)];
+    const int fromMemory = load(data + 1, size - 1, c.kind, c.fileName);
+    FuzzFiles::put(c.path, data + 1, size - 1);
+    const int fromFile = loadFile(c.fileName);
+    if (fromFile != fromMemory) {
+        std::fprintf(stderr, "%s: %d resources from memory, %d from the file\n", c.fileName, fromMemory, fromFile);
+        std::abort();
     }
     return 0;
 }

@@ -13,9 +13,10 @@
 
 namespace {
 
-// Piece sizes of a stream: even and odd ones, longer than most inputs' sounds
+// Piece sizes of a stream: odd and even ones, the small first (a short sound has
+// gone past its end twice within a few), longer than most inputs' sounds
 // (the refills' 32768 samples only make the runs slower).
-constexpr int pieces[] = {4096, 1, 2048, 3, 1024, 7, 2048};
+constexpr int pieces[] = {1, 7, 1024, 3, 2048, 4096, 2048};
 
 template <typename Decode>
 void stream(WV6& decoder, Decode&& decode)
@@ -24,8 +25,13 @@ void stream(WV6& decoder, Decode&& decode)
     for (const bool loop : {false, true}) {
         decoder.loop = loop;
         decoder.reset();
+        // Pieces until a stream has gone past its end twice (padded or looped):
+        // what comes after is more of the same.
+        int ends = 0;
         for (const int count : pieces) {
-            decode(out.data(), count);
+            if (!decode(out.data(), count) && ++ends == 2) {
+                break;
+            }
         }
     }
 }
@@ -41,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decoder.parseHeader(data, size)) {
         std::vector<std::int16_t> all(static_cast<std::size_t>(decoder.decodedSize) / 2 + 1);
         decoder.decodeAll(all.data());
-        stream(decoder, [&](std::int16_t* out, int count) { decoder.decodeFromMemory(out, count); });
+        stream(decoder, [&](std::int16_t* out, int count) { return decoder.decodeFromMemory(out, count); });
     }
 
     FuzzFiles::put(path, data, size);
     Ombrel::File file(path);
     WV6 fromFile;
     if (file.openRead() && fromFile.readHeader(file)) {
-        stream(fromFile, [&](std::int16_t* out, int count) { fromFile.decodeFromFile(out, count, file); });
+        stream(fromFile, [&](std::int16_t* out, int count) { return fromFile.decodeFromFile(out, count, file); });
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "activities/doortransport/door_transport.h"
 
+#include "activities/doortransport/door_level.h"
 #include "engine/core/debug.h"
 #include "engine/core/scene.h"
 #include "engine/core/stage.h"
@@ -136,27 +137,10 @@ void DoorTransport::end()
     deactivate();
 }
 
-int DoorTransport::readCountries(const char* key, Kestrum::Node* level, bool withDoors)
+void DoorTransport::readCountries(const std::vector<int>& numbers, bool withDoors)
 {
-    Kestrum::Node* entry = level->find(key);
-    if (entry == nullptr) {
-        Ombrel::debugPrint("DoorTransportData Level%d has no %s", currentLevel(), key);
-        return 0;
-    }
-    const Kestrum::String names(entry->value());
     Kestrum::String customer;
-    int count = 0;
-    for (int n = 0;; ++n) {
-        const Kestrum::String field(names.field(n, ' '));
-        if (field.length() == 0 || field.compare("0") == 0) {
-            break;
-        }
-        ++count;
-        const int k = countryIndex(field.chars());
-        if (k < 0) {
-            continue;
-        }
-        const int number = k + 1;
+    for (const int number : numbers) {
         char voice[32];
         // Another InfoGiven keeps the customer voice of the load's previous flag.
         const char* kind = InfoGiven.compare("ThankYou") == 0 ? "CT"
@@ -175,46 +159,31 @@ int DoorTransport::readCountries(const char* key, Kestrum::Node* level, bool wit
             doors.push_back(std::make_unique<DoorTransportDoor>(&screen, flag, LightIndicator, twoRows));
         }
     }
-    return count;
 }
 
 bool DoorTransport::loadLevel()
 {
-    Ombrel::Database* data = Ombrel::Database::open("DoorTransportData", "dat");
+    Ombrel::Database* data = Ombrel::Database::open(doorDataName, "dat");
     data->loadRequired();
-    char topicName[32];
-    std::snprintf(topicName, sizeof topicName, "Level%d", currentLevel());
-    Kestrum::Node* level = data->topic(nullptr)->find(topicName);
-    if (level == nullptr) {
+    DoorLevel level;
+    Kestrum::String error;
+    if (!readDoorLevel(*data, currentLevel(), level, error)) {
         return false;
     }
-    if (Kestrum::Node* info = level->find("InfoGiven"); info != nullptr) {
-        InfoGiven = info->value();
+    if (error.length() > 0) {
+        Ombrel::fatal("%s", error.chars());
     }
-    if (Kestrum::Node* light = level->find("LightIndicator"); light != nullptr) {
-        LightIndicator = light->value();
+    if (level.hasInfoGiven) {
+        InfoGiven = level.infoGiven;
+    }
+    if (level.hasLightIndicator) {
+        LightIndicator = level.lightIndicator;
     }
     // Every name counts for the rows, known to the table or not.
-    doorCount = 0;
-    if (Kestrum::Node* names = level->find("Doors"); names != nullptr) {
-        const Kestrum::String text(names->value());
-        for (int n = 0;; ++n) {
-            const Kestrum::String& field = text.field(n, ' ');
-            if (field.length() == 0 || field.compare("0") == 0) {
-                break;
-            }
-            ++doorCount;
-        }
-    }
+    doorCount = level.doorCount;
     twoRows = doorCount >= twoRowDoors;
-    readCountries("Doors", level, true);
-    readCountries("ExtraFlags", level, false);
-    if (doors.empty()) {
-        // Every door of none would hold a flag: the done button would win at once.
-        Kestrum::Node* names = level->find("Doors");
-        Ombrel::fatal("DoorTransportData Level%d: Doors=%.60s names no country of the table.", currentLevel(),
-                      names != nullptr ? names->value().chars() : "");
-    }
+    readCountries(level.doors, true);
+    readCountries(level.extraFlags, false);
     return true;
 }
 

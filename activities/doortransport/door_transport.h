@@ -86,8 +86,8 @@ private:
     bool level16Pending = false;
     Kestrum::String voiceName;
 
-    // Fills the list of a "Doors" or "ExtraFlags" value; returns the number of names.
-    int readCountries(const char* key, Kestrum::Node* level, bool withDoors);
+    // Makes the flags (and with doors, a door for each) of the countries of a level.
+    void readCountries(const std::vector<int>& numbers, bool withDoors);
     void putFlagOn(DoorTransportFlag* flag, DoorTransportDoor* door);
     void returnFlag(DoorTransportFlag* flag);
     Ombrel::TaskBody slideOut();

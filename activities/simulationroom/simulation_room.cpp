@@ -1,5 +1,6 @@
 #include "activities/simulationroom/simulation_room.h"
 
+#include "activities/simulationroom/simulation_level.h"
 #include "engine/core/debug.h"
 #include "engine/core/stage.h"
 #include "engine/files/database.h"
@@ -20,9 +21,6 @@ namespace {
 
 constexpr int idleVoiceMs = 30000;
 constexpr int pushCells = 3;
-// A start cell further out than this is no cell of any room; its centre would
-// overflow the stage arithmetic.
-constexpr int furthestCell = 100000;
 
 // Loads a graphic under a new name; a graphic on a layer takes its new depth's place.
 void loadAs(Ombrel::Graphic& graphic, const char* name)
@@ -46,19 +44,10 @@ void SimulationRoom::addGraphics()
     layer->add(&closing);
 }
 
-void SimulationRoom::readFloorMap(Kestrum::Node* map)
+void SimulationRoom::readFloorMap(const FloorMap& rows)
 {
     const int toyDepth = roomFrame.depth + 100;
-    for (Kestrum::Node* entry = map->firstChild; entry != nullptr; entry = entry->next) {
-        const Kestrum::String rowText(entry->value());
-        std::string cells;
-        for (int n = 0;; ++n) {
-            const Kestrum::String& field = rowText.field(n, ' ');
-            if (field.length() == 0 || std::string(field.chars()) == "0") {
-                break;
-            }
-            cells.push_back(field.chars()[0]);
-        }
+    for (const std::string& cells : rows) {
         const int rowIndex = static_cast<int>(floorMap.size());
         for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
             const char cell = cells[static_cast<std::size_t>(c)];
@@ -69,43 +58,35 @@ void SimulationRoom::readFloorMap(Kestrum::Node* map)
         if (cells.size() > static_cast<std::size_t>(narrowRoomCells)) {
             wide = 1;
         }
-        floorMap.push_back(std::move(cells));
+        floorMap.push_back(cells);
     }
 }
 
 bool SimulationRoom::loadLevel()
 {
     wide = 0;
-    Ombrel::Database* data = Ombrel::Database::open("SimulationRoomData", "dat");
+    Ombrel::Database* data = Ombrel::Database::open(simulationDataName, "dat");
     data->loadRequired();
-    char topicName[32];
-    std::snprintf(topicName, sizeof topicName, "Level%d", currentLevel());
-    Kestrum::Node* level = data->topic(nullptr)->find(topicName);
-    if (level != nullptr) {
-        if (level->find("smallerViewPort") != nullptr) {
-            smallFrame = 1;
-        }
-        if (Kestrum::Node* start = level->find("StartPos"); start != nullptr) {
-            const Kestrum::String text(start->value());
-            const int startColumn = text.field(0, ' ').toInt();
-            const int startRow = text.field(1, ' ').toInt();
-            if (startColumn < -furthestCell || startColumn > furthestCell || startRow < -furthestCell
-                || startRow > furthestCell) {
-                Ombrel::fatal("SimulationRoomData %s: StartPos %s is no cell of a room.", topicName, text.chars());
-            }
-            column = startColumn;
-            row = startRow;
-        }
-        if (Kestrum::Node* map = level->find("FloorMap"); map != nullptr) {
-            readFloorMap(map);
-        }
+    SimulationLevel level;
+    std::string error;
+    const bool found = readSimulationLevel(*data, currentLevel(), level, error);
+    if (!error.empty()) {
+        Ombrel::fatal("%s", error.c_str());
     }
+    if (level.smallerViewPort) {
+        smallFrame = 1;
+    }
+    if (level.hasStart) {
+        column = level.startColumn;
+        row = level.startRow;
+    }
+    readFloorMap(level.floorMap);
     const int backgroundDepth = background.depth;
     loadAs(background, wide ? "bg4f_200" : "bg4f_100");
     background.setDepth(backgroundDepth);
     loadAs(roomFrame, wide ? "ly4f_201" : "ly4f_200");
     loadAs(closing, wide ? "ga4fk2_0" : "ga4fk1_0");
-    return level != nullptr;
+    return found;
 }
 
 void SimulationRoom::begin()

@@ -70,7 +70,7 @@ private:
     Ombrel::Sound winSound{"fx4fWN_001"};
     Kestrum::String voiceName;
 
-    void readFloorMap(Kestrum::Node* map);
+    void readFloorMap(const FloorMap& rows);
     Ombrel::TaskBody playClosing();
 };
 

@@ -261,6 +261,9 @@ public:
         if (isPlain(path)) {
             return path;
         }
+        if (!path.empty() && path.front() != '/' && plainParts(path)) {
+            return home + "/" + path;
+        }
         std::vector<std::string_view> parts;
         const std::string joined = !path.empty() && path.front() == '/' ? path : home + "/" + path;
         std::size_t start = 0;
@@ -285,20 +288,20 @@ public:
     }
 
     // An absolute path already in its shortest form: no empty, "." or ".." component.
-    static bool isPlain(const std::string& path)
+    static bool isPlain(std::string_view path)
     {
-        if (path.empty() || path.front() != '/') {
-            return false;
-        }
-        if (path.size() == 1) {
-            return true;
-        }
-        std::size_t start = 1;
-        while (start <= path.size()) {
-            const std::size_t end = std::min(path.find('/', start), path.size());
+        return !path.empty() && path.front() == '/' && (path.size() == 1 || plainParts(path.substr(1)));
+    }
+
+    // Components that are none of empty, "." or "..".
+    static bool plainParts(std::string_view parts)
+    {
+        std::size_t start = 0;
+        while (start <= parts.size()) {
+            const std::size_t end = std::min(parts.find('/', start), parts.size());
             const std::size_t length = end - start;
-            if (length == 0 || (length == 1 && path[start] == '.')
-                || (length == 2 && path[start] == '.' && path[start + 1] == '.')) {
+            if (length == 0 || (length == 1 && parts[start] == '.')
+                || (length == 2 && parts[start] == '.' && parts[start + 1] == '.')) {
                 return false;
             }
             start = end + 1;
@@ -314,7 +317,7 @@ public:
 
     Entry* find(const std::string& path)
     {
-        const auto it = entries_.find(absolute(path));
+        const auto it = isPlain(path) ? entries_.find(path) : entries_.find(absolute(path));
         return it != entries_.end() ? &it->second : nullptr;
     }
 
@@ -327,7 +330,7 @@ private:
     }
 
     static inline const std::string home = "/memory";
-    std::map<std::string, Entry> entries_;
+    std::map<std::string, Entry, std::less<>> entries_;
     std::int64_t time_ = 1;
 };
 

@@ -14,12 +14,14 @@ namespace plat::headless {
 struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Window, Events, Dialogs, Debug,
                                   TextService, MovieService, UserFolders, DialogWindows, Links {
     Services(Backend& owner, Backend::Files kind)
-        : b(owner), files(kind == Backend::Files::memory ? makeMemoryFileSystem() : makePosixFileSystem(&owner.fileFaults))
+        : b(owner), files(kind == Backend::Files::memory ? makeMemoryFileSystem() : makePosixFileSystem(&owner.fileFaults)),
+          // Movies read the memory files too; real ones through a file system of their own.
+          media(makeMedia(kind == Backend::Files::memory ? files : nullptr))
     {
     }
     Backend& b;
-    std::unique_ptr<FileSystem> files;
-    Media media = makeMedia();
+    std::shared_ptr<FileSystem> files;
+    Media media;
     std::unique_ptr<TextService> syntheticFonts = makeBoxFonts();
 
     // Clock

@@ -2,6 +2,10 @@
 
 namespace plat::headless {
 
-Media makeMedia() { return Media{makeFreetypeFonts(FontSet::pinned), makeFfmpegMovies()}; }
+Media makeMedia(std::shared_ptr<FileSystem> movieFiles)
+{
+    return Media{makeFreetypeFonts(FontSet::pinned),
+                 movieFiles != nullptr ? makeFfmpegMovies(std::move(movieFiles)) : makeFfmpegMovies()};
+}
 
 } // namespace plat::headless

@@ -25,6 +25,6 @@ public:
 
 } // namespace
 
-Media makeMedia() { return Media{makeBoxFonts(), std::make_unique<NoMovies>()}; }
+Media makeMedia(std::shared_ptr<FileSystem>) { return Media{makeBoxFonts(), std::make_unique<NoMovies>()}; }
 
 } // namespace plat::headless

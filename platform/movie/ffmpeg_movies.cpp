@@ -820,7 +820,7 @@ private:
 
 class FfmpegMovies final : public MovieService {
 public:
-    FfmpegMovies()
+    explicit FfmpegMovies(std::shared_ptr<FileSystem> files) : files_(std::move(files))
     {
         // The player reports what matters itself; the libraries' own chatter would
         // flood the debug output on a damaged file.
@@ -848,11 +848,16 @@ public:
 
 private:
     std::shared_ptr<Binding> binding_ = std::make_shared<Binding>();
-    std::shared_ptr<FileSystem> files_ = makePosixFileSystem();
+    std::shared_ptr<FileSystem> files_;
 };
 
 } // namespace
 
-std::unique_ptr<MovieService> makeFfmpegMovies() { return std::make_unique<FfmpegMovies>(); }
+std::unique_ptr<MovieService> makeFfmpegMovies() { return std::make_unique<FfmpegMovies>(makePosixFileSystem()); }
+
+std::unique_ptr<MovieService> makeFfmpegMovies(std::shared_ptr<FileSystem> files)
+{
+    return std::make_unique<FfmpegMovies>(std::move(files));
+}
 
 } // namespace plat

@@ -1,8 +1,11 @@
 // Writes the seed corpus of the archive fuzz target: small archives and record
-// files made by the asset writers, a few of them damaged on purpose.
+// files made by the asset writers, a few of them damaged on purpose. The first
+// byte of a seed tells the target what the rest is: 0 an archive, 1 a picture,
+// 2 a palette, 3 an alpha map record file.
 //   zib_ras_seeds FOLDER
 #include "tools/assetwriters/asset_writers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -82,7 +85,11 @@ int main(int argc, char** argv)
         {"bad_offset.wad", badOffset},
     };
     for (const auto& seed : seeds) {
-        Assets::writeFile((folder / seed.name).string(), seed.bytes);
+        const std::string extension = std::filesystem::path(seed.name).extension().string();
+        const std::uint8_t kind = extension == ".sp5" ? 1 : extension == ".plt" ? 2 : extension == ".alf" ? 3 : 0;
+        Bytes bytes(seed.bytes.size() + 1, kind);
+        std::copy(seed.bytes.begin(), seed.bytes.end(), bytes.begin() + 1);
+        Assets::writeFile((folder / seed.name).string(), bytes);
     }
     std::cout << "zib_ras_seeds: " << std::size(seeds) << " seeds in " << folder.string() << "\n";
     return 0;

@@ -7,6 +7,8 @@
 
 namespace plat {
 
+class FileSystem;
+
 // One open movie. Its pictures go onto the display the player is attached to
 // (scaled to the primary surface with their aspect kept, black beside them) and
 // are shown by the display's present; its sound plays through a buffer of its own
@@ -53,5 +55,8 @@ public:
 // A movie that outlives the service draws nothing; once the backend's services are
 // gone it may only be destroyed.
 std::unique_ptr<MovieService> makeFfmpegMovies();
+// The same player reading its files through the given file system (the fuzz
+// target's files in memory) instead of a POSIX one of its own.
+std::unique_ptr<MovieService> makeFfmpegMovies(std::shared_ptr<FileSystem> files);
 
 } // namespace plat
