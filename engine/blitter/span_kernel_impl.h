@@ -156,6 +156,12 @@ struct Sse2Lanes {
         return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
     }
     static V splat16(std::uint16_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
+    // Whether the 16 bytes at p are all 255.
+    static bool opaque16(const std::uint8_t* p)
+    {
+        const V bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1))) == 0xFFFF;
+    }
     static V equal16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V both(V a, V b) { return _mm_and_si128(a, b); }
@@ -282,11 +288,13 @@ struct Colours32 {
     {
         return L::topBytes(L::load(bytes + i * 4));
     }
-    // Pixels i to i + n - 1 onto the target as they are.
-    template <int n>
-    void copy(std::uint32_t* at, int i) const
+    // Copies the opaque pixels i to i + m - 1 onto the target as they are;
+    // returns how many pixels it copied.
+    template <typename L, int m>
+    int copyOpaque(std::uint32_t* at, int i, int) const
     {
-        std::memcpy(at, bytes + i * 4, n * 4);
+        std::memcpy(at, bytes + i * 4, m * 4);
+        return m;
     }
     // The alphas of pixels i to i + 2N - 1 in 16-bit lanes, packed by L::pack16.
     template <typename L>
@@ -331,12 +339,26 @@ struct Indexes8 {
     {
         return L::bytes16(alphaBytes + i);
     }
-    // One look-up and store per pixel: cheaper than putting the colours into a vector.
-    template <int n>
-    void copy(std::uint32_t* at, int i) const
+    // The same, and then the following whole blocks of 16 of the n pixels
+    // while they are opaque too: one look-up and store per pixel is cheaper
+    // than putting the colours into a vector.
+    template <typename L, int m>
+    int copyOpaque(std::uint32_t* at, int i, int n) const
     {
-        for (int k = 0; k < n; ++k) {
-            at[k] = palette[indexes[i + k]].value;
+        lookUpInto<m>(at, indexes + i);
+        int k = m;
+        while (i + k + 16 <= n && L::opaque16(alphaBytes + i + k)) {
+            lookUpInto<16>(at + k, indexes + i + k);
+            k += 16;
+        }
+        return k;
+    }
+    template <int m>
+    void lookUpInto(std::uint32_t* at, const std::uint8_t* from) const
+    {
+#pragma GCC unroll 16
+        for (int k = 0; k < m; ++k) {
+            at[k] = palette[from[k]].value;
         }
     }
     template <typename L>
@@ -446,20 +468,21 @@ struct PairStep {
     {
     }
 
+    // Pixels i to i + 2N - 1 of n, and any that copyOpaque takes on with
+    // them; returns how many pixels it drew.
     template <typename Pixels>
-    void apply(std::uint32_t* at, const Pixels& pixels, int i) const
+    int apply(std::uint32_t* at, const Pixels& pixels, int i, int n) const
     {
         const V a = pixels.template alphas16<L>(i);
         const V opaque = L::equal16(a, ff);
         if (L::all(opaque)) {
-            pixels.template copy<2 * L::N>(at, i);
-            return;
+            return pixels.template copyOpaque<L, 2 * L::N>(at, i, n);
         }
         V keep = L::sub16(ff, a);
         if constexpr (skipping) {
             const V clear = L::equal16(a, zero);
             if (L::all(clear)) {
-                return;
+                return 2 * L::N;
             }
             keep = L::sub16(keep, clear);
         }
@@ -476,6 +499,7 @@ struct PairStep {
             L::blend(d0, c0, {take0, L::low16(keep, keep), L::both(take0, takeTopMask), L::low16(keep, keepTop)}));
         L::store(at + L::N,
             L::blend(d1, c1, {take1, L::high16(keep, keep), L::both(take1, takeTopMask), L::high16(keep, keepTop)}));
+        return 2 * L::N;
     }
 
     V ff;
@@ -501,8 +525,8 @@ void applySpan(const SpanContext& context, std::uint32_t* dst, const Pixels& pix
         if constexpr (L::pairs && (op == Op::alpha || op == Op::alphaSkippingZero)) {
             const PairStep<L, op> pair;
 #pragma GCC unroll 2
-            for (; i + 2 * L::N <= n; i += 2 * L::N) {
-                pair.apply(dst + i, pixels, i);
+            while (i + 2 * L::N <= n) {
+                i += pair.apply(dst + i, pixels, i, n);
             }
         }
 #pragma GCC unroll 2

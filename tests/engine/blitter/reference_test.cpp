@@ -285,6 +285,40 @@ TEST(BlitReference, LongRunsAndGaps)
     });
 }
 
+// Rows whose opaque run has every length from 0 to 59, near the start or the
+// end of the row, with blended pixels around it; clipped on a narrower target,
+// the runs at the end go on past the drawn part. The wide loops copy opaque
+// runs in blocks and must stop at the run's end and at the drawn part's end.
+TEST(BlitReference, OpaqueRunsOfEveryLengthAmongBlendedPixels)
+{
+    const int width = 90;
+    const int height = 60;
+    forEachKernelSet([&](const char* kernels) {
+        Lcg rng(5);
+        for (const Picture& p : everyPicture()) {
+            Description d = randomPicture(rng, width, height, p.bits, Shape::noisy);
+            for (int y = 0; y < height; ++y) {
+                const int start = y % 2 == 0 ? y % 13 : width - y - y % 3;
+                for (int x = 0; x < width; ++x) {
+                    const std::size_t i = d.at(x, y);
+                    const bool inRun = x >= start && x < start + y;
+                    d.drawn[i] = 1;
+                    d.opacity[i] = static_cast<std::uint8_t>(inRun ? 255 : 1 + rng.below(254));
+                    if (p.bits == 32) {
+                        d.values[i] = static_cast<std::uint32_t>(d.opacity[i]) << 24 | (d.values[i] & 0x00FFFFFF);
+                    }
+                }
+            }
+            const Resources r = makePicture(p, d, rng);
+            for (const int targetWidth : {width, 70}) {
+                const Geometry g{"unscaled", 0, 0, 0, 0, 0, targetWidth, height};
+                EXPECT_EQ(compare(placed(r, g, 0), g.targetWidth, g.targetHeight, rng), "")
+                    << kernels << " kernels: " << p.name << ", target " << targetWidth << " wide";
+            }
+        }
+    });
+}
+
 // Random pictures, sizes, placements, scales, turns and opacities; long rows
 // go through the wide paths of the loops, short ones through their tails.
 TEST(BlitReference, RandomCasesWithAFixedSeed)
