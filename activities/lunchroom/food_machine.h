@@ -71,9 +71,10 @@ private:
 
 // One of the three food drums: the foods circle vertically behind a window; the
 // spin button asks the drum to stop at the next front food passing the window,
-// the door opens, and a click on the food takes it. Reports to its client by
-// notifyCode: 0 a food was taken (takeHeld), 2 the spin button was pressed,
-// 3 the drum has stood still for more than 10 s.
+// the door opens, and a click on the food takes it. Tells its client, with the
+// code lastNotice() gives: 0 a food was taken (takeHeld), 2 the spin button was
+// pressed, 3 the drum has stood still for more than 10 s. The drum's geometry
+// is its DrumRing.
 class FoodMachine : public Ombrel::Task {
 public:
     static constexpr int foodTaken = 0, spinPressed = 2, standingStill = 3;
@@ -165,7 +166,7 @@ private:
 };
 
 // The drink machine: eight drink buttons, each pouring its drink (81 to 88);
-// a click on the full cup takes it. notifyCode 0 a cup was taken (takeHeld),
+// a click on the full cup takes it. lastNotice(): 0 a cup was taken (takeHeld),
 // 2 a drink button was pressed.
 class DrinkMachine : public Ombrel::Task {
 public:

@@ -56,11 +56,12 @@ public:
     bool isBubbleWrap() const { return descriptor.cls == mailBubbleWrap; }
     bool isOutgoing() const { return kindCode == outgoingUnstamped || kindCode == outgoingStamped; }
     bool stampedOrNotOutgoing() const { return kindCode != outgoingUnstamped; }
+    // Where its picture stands on the screen.
+    int screenX() const { return picture.x; }
 
 private:
-    // The belt moves its parcels and the scene handles them; the tests read them.
+    // The belt moves its parcels; the tests read them.
     friend class MailBelt;
-    friend class MailRoom;
     friend struct MailRoomProbe;
 
     RateTimer beltTimer;
@@ -114,8 +115,6 @@ public:
     MailParcel* parcel(int i) const { return onBelt[static_cast<std::size_t>(i)].get(); }
 
 private:
-    friend class MailRoom;
-
     Ombrel::Screen* screen;
     MailLevelRecord record;
     MailBinDescriptor lastDescriptor;
@@ -145,8 +144,6 @@ public:
     void update();
 
 private:
-    friend class MailRoom;
-
     Ombrel::Screen* screen;
     RateTimer timer;
     Ombrel::Animation picture{"ga4aCK_0"};

@@ -31,8 +31,7 @@ public:
     int binIndexAt(int px, int py);
 
 private:
-    friend class MailRoom;
-    friend struct MailRoomProbe;
+    friend struct MailRoomProbe;    // the tests' read-only view
 
     Ombrel::Screen* screen;
     std::array<std::unique_ptr<Ombrel::Image>, mailBinCount> bins;

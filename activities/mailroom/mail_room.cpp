@@ -279,7 +279,7 @@ void MailRoom::startAccidentAnimation()
     accidentAnimation.setDepth(0);
     accidentAnimation.visible = true;
     if (heldParcel != nullptr) {
-        accidentAnimation.x = heldParcel->picture.x;
+        accidentAnimation.x = heldParcel->screenX();
     }
 }
 
@@ -499,7 +499,7 @@ void MailRoom::stampClick()
         if (p == nullptr) {
             return;
         }
-        if (p->kindCode == MailParcel::outgoingUnstamped) {
+        if (!p->stampedOrNotOutgoing()) {
             stampSound.play();
             p->stamp();
         } else if (p->isToxic()) {
