@@ -84,13 +84,13 @@ bool Dispatch::loadLevel()
         ++foldersLeft;
     }
     dispatchClock.start(level.time);
-    board.speed = level.speed;
+    board.setSpeed(level.speed);
     return true;
 }
 
 bool Dispatch::hasLevel()
 {
-    board.matched = nullptr;
+    board.dropMatch();
     return loadLevel();
 }
 
@@ -127,7 +127,7 @@ void Dispatch::onNotify(Ombrel::Service* sender)
         pointer.detach();
         if (!dispatchClock.isActive()) {
             dispatchClock.activate();
-            board.state = DispatchBoard::resetting;
+            board.goToStep(DispatchBoard::resetting);
         }
     }
     if (!started) {
@@ -190,7 +190,7 @@ Ombrel::TaskBody Dispatch::run()
             if (foldersLeft == 0 && !won) {
                 co_await levelWon();
             }
-            switch (board.state) {
+            switch (board.step()) {
             case DispatchBoard::waitingForPress: board.takePress(); break;
             case DispatchBoard::matching:
                 if (board.matchCode()) {
@@ -216,7 +216,7 @@ Ombrel::TaskBody Dispatch::run()
             default: break;
             }
             board.blinkTabs();
-            ++board.passCounter;
+            board.countPass();
         }
         co_await sleep(passMs);
     }

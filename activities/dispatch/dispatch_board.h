@@ -71,6 +71,23 @@ public:
     const Ombrel::Image& slotPicture(int slot) const { return *slots[slot]; }
     const std::vector<std::unique_ptr<Folder>>& folders() const { return folderList; }
 
+    // The state step the owner's script runs next, or puts the board in.
+    int step() const { return state; }
+    void goToStep(int next) { state = next; }
+    // The row of buttons in play, 0 the top one.
+    int row() const { return activeRow; }
+    // Passes between two tab highlights.
+    void setSpeed(int passes) { speed = passes; }
+    // One pass of the owner's script done.
+    void countPass() { ++passCounter; }
+    // A code was matched and its flight is under way.
+    bool hasMatch() const { return matched != nullptr; }
+    void dropMatch() { matched = nullptr; }
+    // The flight vector set last.
+    float flightX() const { return dx; }
+    float flightY() const { return dy; }
+
+private:
     int state = waitingForPress;
     int activeRow = 0;
     int passCounter = 0;
@@ -81,7 +98,6 @@ public:
     Folder* matched = nullptr;
     unsigned char flying = 0;
 
-private:
     char ring(int k) const { return code[static_cast<unsigned>(ringPosition + k) & 3u]; }
     void updateOldestButton(char colour);
     const char* pictureForFlight() const;

@@ -54,7 +54,7 @@ void DispatchIntro::begin()
 {
     started = 0;
     linesDone = 1;
-    board.state = DispatchBoard::waitingForPress;
+    board.goToStep(DispatchBoard::waitingForPress);
     tabIndex = 0;
     pointerFlightSteps = 0;
     startButton.x = startX;
@@ -72,7 +72,7 @@ void DispatchIntro::begin()
     for (const FolderSpec& spec : intro.folders) {
         board.addFolder(spec, DispatchBoard::Layout::demonstration);
     }
-    board.speed = intro.speed;
+    board.setSpeed(intro.speed);
 
     music.mode = 1;
     music.loopMode = Ombrel::Sound::loopForever;
@@ -143,7 +143,7 @@ void DispatchIntro::onNotify(Ombrel::Service* sender)
 
 bool DispatchIntro::pointerStep(Ombrel::Graphic& g)
 {
-    if (board.matched != nullptr) {
+    if (board.hasMatch()) {
         return board.flyStep(g, flightFraction, flightSteps, pointerFlightSteps);
     }
     const auto& folders = board.folders();
@@ -153,14 +153,14 @@ bool DispatchIntro::pointerStep(Ombrel::Graphic& g)
     if (colour < 0) {
         return false;
     }
-    const Ombrel::Image& target = board.idleButton(colour, board.activeRow);
+    const Ombrel::Image& target = board.idleButton(colour, board.row());
     board.setFlightVector(g.x, g.y, target.x, target.y);
     if (distanceBetween(g.x, g.y, target.x, target.y) < closeEnough) {
         g.x = target.x;
         g.y = target.y;
     } else {
-        g.x = static_cast<int>(static_cast<float>(g.x) + board.dx * pointerFraction);
-        g.y = static_cast<int>(static_cast<float>(g.y) + board.dy * pointerFraction);
+        g.x = static_cast<int>(static_cast<float>(g.x) + board.flightX() * pointerFraction);
+        g.y = static_cast<int>(static_cast<float>(g.y) + board.flightY() * pointerFraction);
     }
     if (g.x != target.x || g.y != target.y) {
         return false;
@@ -210,14 +210,14 @@ Ombrel::TaskBody DispatchIntro::run()
                     while (voice.isPlaying()) {
                         board.blinkTabs();
                         co_await sleep(passMs);
-                        ++board.passCounter;
+                        board.countPass();
                     }
                 }
                 pointer.visible = true;
                 pointer.setDepth(pointerDepth);
                 linesDone = 1;
             }
-            switch (board.state) {
+            switch (board.step()) {
             case DispatchBoard::waitingForPress: board.takePress(); break;
             case DispatchBoard::matching:
                 if (board.matchCode()) {
@@ -240,7 +240,7 @@ Ombrel::TaskBody DispatchIntro::run()
             }
             pointerStep(pointer);
             board.blinkTabs();
-            ++board.passCounter;
+            board.countPass();
         }
         co_await sleep(passMs);
     }

@@ -49,8 +49,8 @@ TEST_F(DispatchRun, EveryDemoLevelIsBuiltWithItsFoldersOnTheirSlots)
             problems.push_back(level + ": " + std::to_string(board.folders().size()) + " folders built");
         }
         const int row = requested <= 3 ? 2 : requested <= 6 ? 1 : 0;
-        if (board.activeRow != row) {
-            problems.push_back(level + ": row " + std::to_string(board.activeRow));
+        if (board.row() != row) {
+            problems.push_back(level + ": row " + std::to_string(board.row()));
         }
         for (const auto& folder : board.folders()) {
             const Ombrel::Image& slot = board.slotPicture(folder->slot);

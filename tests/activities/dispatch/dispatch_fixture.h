@@ -72,7 +72,7 @@ protected:
     {
         clickAt(at, [colour] {
             const DispatchBoard& board = dispatchScene.boardView();
-            const Ombrel::Image& button = board.idleButton(colourIndex(colour), board.activeRow);
+            const Ombrel::Image& button = board.idleButton(colourIndex(colour), board.row());
             return Point{button.x, button.y};
         });
     }
