@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -13,6 +14,13 @@ namespace {
 using Kestrum::String;
 
 std::string bytesOf(const String& s) { return std::string(s.chars(), static_cast<std::size_t>(s.length())); }
+
+// The string holds exactly the text: its characters and its length.
+void expectHolds(const String& s, const char* expected)
+{
+    EXPECT_STREQ(expected, s.chars());
+    EXPECT_EQ(static_cast<int>(std::strlen(expected)), s.length());
+}
 
 // A string holding text with room for spare more characters, so that changes
 // which fit happen inside the buffer.
@@ -180,8 +188,7 @@ TEST(KestrumString, Assign)
         SCOPED_TRACE(c.name);
         String s("previous");
         s.assign(c.text, c.count, c.start);
-        EXPECT_STREQ(c.expected, s.chars());
-        EXPECT_EQ(static_cast<int>(std::string(c.expected).size()), s.length());
+        expectHolds(s, c.expected);
     }
 }
 
@@ -229,8 +236,7 @@ TEST(KestrumString, OwnCharactersAsSource)
         SCOPED_TRACE(c.name);
         String s = withSpare("abcdef", c.spare);
         c.change(s);
-        EXPECT_STREQ(c.expected, s.chars());
-        EXPECT_EQ(static_cast<int>(std::string(c.expected).size()), s.length());
+        expectHolds(s, c.expected);
     }
 }
 
@@ -255,8 +261,7 @@ TEST(KestrumString, Truncate)
         SCOPED_TRACE(c.name);
         String s("abcdef");
         s.truncate(c.n);
-        EXPECT_STREQ(c.expected, s.chars());
-        EXPECT_EQ(static_cast<int>(std::string(c.expected).size()), s.length());
+        expectHolds(s, c.expected);
     }
 }
 
@@ -477,8 +482,7 @@ TEST(KestrumString, Trim)
         SCOPED_TRACE(c.name);
         String s(c.text);
         const int length = s.trim(c.mode);
-        EXPECT_STREQ(c.expected, s.chars());
-        EXPECT_EQ(static_cast<int>(std::string(c.expected).size()), length);
+        expectHolds(s, c.expected);
         EXPECT_EQ(length, s.length());
     }
 }
