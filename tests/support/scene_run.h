@@ -1,7 +1,8 @@
 #pragma once
 // Runs the game's scenes through the real main loop on the headless backend: a
-// fresh working folder for the generated archives and sounds (removed after the test), a stage that
-// records what a test wants to see after every frame, and a scripted run.
+// fresh working folder for the generated archives and sounds (removed after the
+// test), a stage that records what a test wants to see after every frame, a
+// scripted run or one a fatal error must end, and the voices it started.
 #include "engine/core/stage.h"
 #include "engine/files/file.h"
 #include "engine/kestrum/node.h"
