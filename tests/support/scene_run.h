@@ -91,10 +91,14 @@ inline void queueClick(plat::headless::Backend& backend, int windowX, int window
 
 namespace GameTest {
 
-// A stage whose every frame ends with a call of afterFrame.
+// A stage whose every frame ends with a call of afterFrame; disc names the game
+// disc and its data folder, as the game's stage does ("" for none).
 class RecordingStage : public Ombrel::Stage {
 public:
-    RecordingStage(const char* start, int w, int h) : Ombrel::Stage("Game Test Stage", start, "", w, h) {}
+    RecordingStage(const char* start, int w, int h, const char* disc = "")
+        : Ombrel::Stage("Game Test Stage", start, disc, w, h)
+    {
+    }
 
     void tick() override
     {
