@@ -311,16 +311,18 @@ TEST(KestrumString, FormatCutsLongResultsAt31999Characters)
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
+// Two texts compared in their first n characters (0: all), and the sign of the result.
+struct CompareCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    int n;
+    int sign;
+};
+
 TEST(KestrumString, CompareIsCaseSensitiveByUnsignedBytes)
 {
-    struct Case {
-        const char* name;
-        const char* a;
-        const char* b;
-        int n;
-        int sign;
-    };
-    const Case cases[] = {
+    const CompareCase cases[] = {
         {"equal", "abc", "abc", 0, 0},
         {"less", "abc", "abd", 0, -1},
         {"prefix is less", "ab", "abc", 0, -1},
@@ -329,7 +331,7 @@ TEST(KestrumString, CompareIsCaseSensitiveByUnsignedBytes)
         {"high byte above ASCII", "\xE0", "a", 0, 1},
         {"null is empty", "", nullptr, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const CompareCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.sign, sign(String(c.a).compare(c.b, c.n)));
         if (c.b != nullptr) {
@@ -365,14 +367,7 @@ TEST(KestrumString, CompareNoCaseFoldsAsciiLettersOnly)
 
 TEST(KestrumString, CompareNoCaseWithCountComparesTheFirstCharacters)
 {
-    struct Case {
-        const char* name;
-        const char* a;
-        const char* b;
-        int n;
-        int sign;
-    };
-    const Case cases[] = {
+    const CompareCase cases[] = {
         {"prefix matches", "HELlo", "helium", 3, 0},
         {"differs within n", "HELlo", "helium", 4, 1},
         {"one letter", "ab", "AC", 1, 0},
@@ -380,7 +375,7 @@ TEST(KestrumString, CompareNoCaseWithCountComparesTheFirstCharacters)
         {"ends within n", "ab", "abc", 5, -1},
         {"high byte within n", "a\xE0", "A\xC0", 2, 1},
     };
-    for (const Case& c : cases) {
+    for (const CompareCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.sign, sign(String(c.a).compareNoCase(c.b, c.n)));
     }
