@@ -4,6 +4,7 @@
 // run started at the locker and a player (the test's step, called after every
 // frame) that reads the scene's pictures and answers with clicks and keys.
 #include "engine/core/stage.h"
+#include "tests/support/scene_run.h"
 
 #include <platform/headless/backend.h>
 
@@ -15,22 +16,6 @@
 #include <vector>
 
 namespace DemoTest {
-
-// The game's stage, reading the disc's data folder, with a call after every frame.
-class DemoStage : public Ombrel::Stage {
-public:
-    DemoStage() : Ombrel::Stage("Demo Stage", "Locker", "Dureduvu Ro\\setup\\game", 640, 480) {}
-
-    void tick() override
-    {
-        Ombrel::Stage::tick();
-        if (afterFrame) {
-            afterFrame();
-        }
-    }
-
-    std::function<void()> afterFrame;
-};
 
 class DemoPlay : public ::testing::Test {
 protected:
@@ -77,7 +62,8 @@ protected:
     std::filesystem::path root;
 
 private:
-    DemoStage stage;
+    // The game's stage, reading the data folder of the game disc.
+    GameTest::RecordingStage stage{"Locker", 640, 480, "Dureduvu Ro\\setup\\game"};
     std::filesystem::path previousFolder;
     int pointerX_ = 0, pointerY_ = 0;
     int lastAction = -100000;

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the game's scenes through the real main loop on the headless backend: a
-// fresh working folder for the generated archives and sounds (removed after the test), a stage that
-// records what a test wants to see after every frame, and a scripted run.
+// fresh working folder for the generated archives and sounds (removed after the
+// test), a stage that records what a test wants to see after every frame, a
+// scripted run or one a fatal error must end, and the voices it started.
 #include "engine/core/stage.h"
 #include "engine/files/file.h"
 #include "engine/kestrum/node.h"
@@ -90,10 +91,14 @@ inline void queueClick(plat::headless::Backend& backend, int windowX, int window
 
 namespace GameTest {
 
-// A stage whose every frame ends with a call of afterFrame.
+// A stage whose every frame ends with a call of afterFrame; disc names the game
+// disc and its data folder, as the game's stage does ("" for none).
 class RecordingStage : public Ombrel::Stage {
 public:
-    RecordingStage(const char* start, int w, int h) : Ombrel::Stage("Game Test Stage", start, "", w, h) {}
+    RecordingStage(const char* start, int w, int h, const char* disc = "")
+        : Ombrel::Stage("Game Test Stage", start, disc, w, h)
+    {
+    }
 
     void tick() override
     {

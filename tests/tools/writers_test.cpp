@@ -2,6 +2,7 @@
 
 #include "engine/resources/alpha.h"
 #include "engine/resources/palette.h"
+#include "tests/support/temp_folder.h"
 
 #include <platform/headless/backend.h>
 
@@ -229,8 +230,7 @@ TEST_F(Writers, ArchivesAndTheirLimits)
 
 TEST_F(Writers, FilesAreReplacedWhole)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("zib-writers-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const ZibTest::TempFolder folder("writers");
     const std::string path = (folder / "a.wad").string();
     Assets::writeFile(path, {1, 2, 3});
     Assets::writeFile(path, {4, 5});
@@ -238,7 +238,6 @@ TEST_F(Writers, FilesAreReplacedWhole)
     EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), (Bytes{4, 5}));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     EXPECT_THROW(Assets::writeFile((folder / "missing" / "a.wad").string(), {1}), std::runtime_error);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/kestrum/archive.h"
 #include "engine/kestrum/object.h"
+#include "tests/support/temp_folder.h"
 
 #include <platform/services.h>
 
@@ -34,11 +35,7 @@ class KestrumArchive : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = (std::filesystem::temp_directory_path()
-                   / (std::string("kestrum_archive_") + info->name() + "_"
-                       + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".bin"))
-                   .string();
+        path = (folder / "archive.bin").string();
         // The archive reads and writes through the platform's file system.
         plat::Services services;
         services.files = files.get();
@@ -48,33 +45,13 @@ protected:
     void TearDown() override
     {
         plat::uninstall();
-        std::filesystem::remove(path);
     }
 
     std::unique_ptr<plat::FileSystem> files = plat::makePosixFileSystem();
     ErrorOnly debug;
 
-    void writeBytes(const std::string& bytes)
-    {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(nullptr, f);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-
-    std::string readBytes()
-    {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        std::string bytes;
-        int c;
-        while (f != nullptr && (c = std::fgetc(f)) != EOF) {
-            bytes += static_cast<char>(c);
-        }
-        if (f != nullptr) {
-            std::fclose(f);
-        }
-        return bytes;
-    }
+    void writeBytes(const std::string& bytes) { ZibTest::writeFile(path, bytes); }
+    std::string readBytes() { return ZibTest::readFile(path); }
 
     // Expects place to throw the read error and close the archive.
     template <typename Place>
@@ -89,6 +66,7 @@ protected:
         EXPECT_FALSE(archive.isOpen());
     }
 
+    ZibTest::TempFolder folder{"archive"};     // goes with the fixture
     std::string path;
 };
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -13,6 +14,13 @@ namespace {
 using Kestrum::String;
 
 std::string bytesOf(const String& s) { return std::string(s.chars(), static_cast<std::size_t>(s.length())); }
+
+// The string holds exactly the text: its characters and its length.
+void expectHolds(const String& s, const char* expected)
+{
+    EXPECT_STREQ(expected, s.chars());
+    EXPECT_EQ(static_cast<int>(std::strlen(expected)), s.length());
+}
 
 // A string holding text with room for spare more characters, so that changes
 // which fit happen inside the buffer.
@@ -180,8 +188,7 @@ TEST(KestrumString, Assign)
         SCOPED_TRACE(c.name);
         String s("previous");
         s.assign(c.text, c.count, c.start);
-        EXPECT_STREQ(c.expected, s.chars());
-        EXPECT_EQ(static_cast<int>(std::string(c.expected).size()), s.length());
+        expectHolds(s, c.expected);
     }
 }
 
@@ -229,8 +236,7 @@ TEST(KestrumString, OwnCharactersAsSource)
         SCOPED_TRACE(c.name);
         String s = withSpare("abcdef", c.spare);
         c.change(s);
-        EXPECT_STREQ(c.expected, s.chars());
-        EXPECT_EQ(static_cast<int>(std::string(c.expected).size()), s.length());
+        expectHolds(s, c.expected);
     }
 }
 
@@ -255,8 +261,7 @@ TEST(KestrumString, Truncate)
         SCOPED_TRACE(c.name);
         String s("abcdef");
         s.truncate(c.n);
-        EXPECT_STREQ(c.expected, s.chars());
-        EXPECT_EQ(static_cast<int>(std::string(c.expected).size()), s.length());
+        expectHolds(s, c.expected);
     }
 }
 
@@ -306,16 +311,18 @@ TEST(KestrumString, FormatCutsLongResultsAt31999Characters)
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
+// Two texts compared in their first n characters (0: all), and the sign of the result.
+struct CompareCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    int n;
+    int sign;
+};
+
 TEST(KestrumString, CompareIsCaseSensitiveByUnsignedBytes)
 {
-    struct Case {
-        const char* name;
-        const char* a;
-        const char* b;
-        int n;
-        int sign;
-    };
-    const Case cases[] = {
+    const CompareCase cases[] = {
         {"equal", "abc", "abc", 0, 0},
         {"less", "abc", "abd", 0, -1},
         {"prefix is less", "ab", "abc", 0, -1},
@@ -324,7 +331,7 @@ TEST(KestrumString, CompareIsCaseSensitiveByUnsignedBytes)
         {"high byte above ASCII", "\xE0", "a", 0, 1},
         {"null is empty", "", nullptr, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const CompareCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.sign, sign(String(c.a).compare(c.b, c.n)));
         if (c.b != nullptr) {
@@ -360,14 +367,7 @@ TEST(KestrumString, CompareNoCaseFoldsAsciiLettersOnly)
 
 TEST(KestrumString, CompareNoCaseWithCountComparesTheFirstCharacters)
 {
-    struct Case {
-        const char* name;
-        const char* a;
-        const char* b;
-        int n;
-        int sign;
-    };
-    const Case cases[] = {
+    const CompareCase cases[] = {
         {"prefix matches", "HELlo", "helium", 3, 0},
         {"differs within n", "HELlo", "helium", 4, 1},
         {"one letter", "ab", "AC", 1, 0},
@@ -375,7 +375,7 @@ TEST(KestrumString, CompareNoCaseWithCountComparesTheFirstCharacters)
         {"ends within n", "ab", "abc", 5, -1},
         {"high byte within n", "a\xE0", "A\xC0", 2, 1},
     };
-    for (const Case& c : cases) {
+    for (const CompareCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.sign, sign(String(c.a).compareNoCase(c.b, c.n)));
     }
@@ -477,8 +477,7 @@ TEST(KestrumString, Trim)
         SCOPED_TRACE(c.name);
         String s(c.text);
         const int length = s.trim(c.mode);
-        EXPECT_STREQ(c.expected, s.chars());
-        EXPECT_EQ(static_cast<int>(std::string(c.expected).size()), length);
+        expectHolds(s, c.expected);
         EXPECT_EQ(length, s.length());
     }
 }
