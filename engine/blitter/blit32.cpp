@@ -1,6 +1,7 @@
 #include "engine/blitter/blit32.h"
 
 #include "engine/blitter/pixel_loops.h"
+#include "engine/blitter/stored_colours.h"
 #include "engine/resources/alpha.h"
 #include "engine/resources/palette.h"
 #include "engine/resources/pixelmap.h"
@@ -26,6 +27,7 @@ struct Picture {
     bool indexed = false;
     const Color* palette = nullptr;
     const std::uint8_t* alphaStream = nullptr;   // 8-bit only; null when unused
+    const std::uint8_t* stored = nullptr;        // 8-bit only: the colours looked up ahead, or null
 };
 
 template <typename Rows, typename Pixels>
@@ -59,9 +61,11 @@ void drawPicture(const Picture& picture, const Job& job, bool scaled, ScaledRow&
     if (!picture.indexed) {
         drawWithPixels(picture, job, scaled, Pixels32{}, row);
     } else if (picture.alphaStream != nullptr) {
-        drawWithPixels(picture, job, scaled, Pixels8<true>{picture.palette, picture.data, picture.alphaStream}, row);
+        drawWithPixels(picture, job, scaled,
+            Pixels8<true>{picture.palette, picture.data, picture.alphaStream, picture.stored}, row);
     } else {
-        drawWithPixels(picture, job, scaled, Pixels8<false>{picture.palette, picture.data, nullptr}, row);
+        drawWithPixels(picture, job, scaled, Pixels8<false>{picture.palette, picture.data, nullptr, picture.stored},
+            row);
     }
 }
 
@@ -154,7 +158,8 @@ void turnIntoBuffer(Picture& picture, int rotation, Turned turned)
 
 } // namespace
 
-Blit32::Blit32() : xIndexTable(32768, -1), scaledRow_(std::make_unique<ScaledRow>())
+Blit32::Blit32()
+    : xIndexTable(32768, -1), scaledRow_(std::make_unique<ScaledRow>()), storedColours_(std::make_unique<StoredColours>())
 {
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
@@ -164,6 +169,8 @@ Blit32::Blit32() : xIndexTable(32768, -1), scaledRow_(std::make_unique<ScaledRow
 }
 
 Blit32::~Blit32() = default;
+
+std::size_t Blit32::storedColourBytes() const { return storedColours_->bytes(); }
 
 std::int64_t Blit32::scaleStep(int drawn, int source)
 {
@@ -271,9 +278,14 @@ void Blit32::blit(const BlitTarget& target)
     const SpanKernels& kernels = activeKernels();
     job.span32 = kernels.span32[static_cast<int>(op)];
     job.span8 = kernels.span8[static_cast<int>(op)];
+    job.spanStored = kernels.spanStored[static_cast<int>(op)];
     job.context.products = &productTable;
     job.context.opacity = opacity;
     job.context.palette = picture.palette;
+    if (picture.indexed && !scaled) {
+        // The palette's colours looked up once per picture rather than per pixel drawn.
+        picture.stored = storedColours_->colours(*map, *source.palette);
+    }
     if (scaled) {
         // The column map of the visible columns only, so any drawn width fits.
         const auto columns = static_cast<std::size_t>(visibleWidth);

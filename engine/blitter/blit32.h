@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@ class Pixelmap;
 
 namespace Blitting {
 struct ScaledRow;
+class StoredColours;
 }
 
 // A 32-bit render target: rows of exactly width pixels 0xAARRGGBB.
@@ -64,9 +66,15 @@ public:
     // after the last holds -1.
     std::vector<int> xIndexTable;
 
+    // The bytes held by the colours of 8-bit pictures looked up ahead (an
+    // unturned, unscaled 8-bit picture draws from its palette's colours
+    // stored per pixel; they are kept within a fixed budget).
+    std::size_t storedColourBytes() const;
+
 private:
     // The resolved source row of a scaled blit.
     std::unique_ptr<Blitting::ScaledRow> scaledRow_;
+    std::unique_ptr<Blitting::StoredColours> storedColours_;
 };
 
 // The one blitter of the program.

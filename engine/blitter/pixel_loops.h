@@ -31,6 +31,7 @@ struct Job {
     // The operation's kernels, and what they need.
     Span32 span32 = nullptr;
     Span8 span8 = nullptr;
+    SpanStored spanStored = nullptr;
     SpanContext context;
 };
 
@@ -126,7 +127,9 @@ struct Pixels32 {
 };
 
 // 8-bit palette indexes; with withAlpha, each pixel's alpha is the byte at the
-// same offset in the alpha stream as its index in the pixel stream.
+// same offset in the alpha stream as its index in the pixel stream. With
+// stored colours (not null), the colour of the index at each offset lies at
+// four times that offset there, looked up ahead.
 template <bool withAlpha>
 struct Pixels8 {
     static constexpr int bytes = 1;
@@ -135,6 +138,7 @@ struct Pixels8 {
     const Color* palette;
     const std::uint8_t* pixelBase;
     const std::uint8_t* alphaBase;
+    const std::uint8_t* stored = nullptr;
 
     std::uint32_t colour(const std::uint8_t* p) const { return palette[*p].value; }
     std::uint8_t alpha(const std::uint8_t* p) const { return withAlpha ? alphaBase[p - pixelBase] : 0xFF; }
@@ -144,7 +148,11 @@ struct Pixels8 {
     }
     void draw(const Job& job, std::uint32_t* dst, const std::uint8_t* p, const std::uint8_t* alphas, int n) const
     {
-        job.span8(job.context, dst, p, alphas, n);
+        if (stored != nullptr) {
+            job.spanStored(job.context, dst, stored + (p - pixelBase) * 4, alphas, n);
+        } else {
+            job.span8(job.context, dst, p, alphas, n);
+        }
     }
 };
 

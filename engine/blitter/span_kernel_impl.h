@@ -315,19 +315,70 @@ struct Colours32 {
     }
 };
 
-// Pixels read as palette indexes, the alpha from its own bytes (null when
-// the operation takes none).
-struct Indexes8 {
+// Colours looked up in the palette by index.
+struct PaletteColours {
     const std::uint8_t* indexes;
-    const std::uint8_t* alphaBytes;
     const Color* palette;
 
     std::uint32_t colour(int i) const { return palette[indexes[i]].value; }
-    unsigned alpha(int i) const { return alphaBytes[i]; }
     template <typename L>
     typename L::V colours(int i) const
     {
         return L::lookUp(palette, indexes + i);
+    }
+    template <typename L>
+    typename L::V coloursPart(int i, int n) const
+    {
+        return L::lookUpPart(palette, indexes + i, n);
+    }
+    // One look-up and store per pixel is cheaper than putting the colours
+    // into a vector.
+    template <int m>
+    void copyInto(std::uint32_t* at, int i) const
+    {
+#pragma GCC unroll 16
+        for (int k = 0; k < m; ++k) {
+            at[k] = palette[indexes[i + k]].value;
+        }
+    }
+};
+
+// Colours stored as they are drawn, 4 bytes each: a palette picture's colours
+// looked up once ahead.
+struct StoredColours {
+    const std::uint8_t* bytes;
+
+    std::uint32_t colour(int i) const { return load32(bytes + i * 4); }
+    template <typename L>
+    typename L::V colours(int i) const
+    {
+        return L::load(bytes + i * 4);
+    }
+    template <typename L>
+    typename L::V coloursPart(int i, int n) const
+    {
+        return L::loadPart(bytes + i * 4, n);
+    }
+    template <int m>
+    void copyInto(std::uint32_t* at, int i) const
+    {
+        std::memcpy(at, bytes + i * 4, m * 4);
+    }
+};
+
+// Pixels whose alpha lies in bytes of its own (null when the operation takes
+// none), the colours from Colours.
+template <typename Colours>
+struct AlphaBytes {
+    Colours source;
+    const std::uint8_t* alphaBytes;
+
+    std::uint32_t colour(int i) const { return source.colour(i); }
+    unsigned alpha(int i) const { return alphaBytes[i]; }
+    template <typename L>
+    typename L::V colours(int i) const
+    {
+        return source.template colours<L>(i);
     }
     template <typename L>
     typename L::V alphas(int i) const
@@ -340,31 +391,22 @@ struct Indexes8 {
         return L::bytes16(alphaBytes + i);
     }
     // The same, and then the following whole blocks of 16 of the n pixels
-    // while they are opaque too: one look-up and store per pixel is cheaper
-    // than putting the colours into a vector.
+    // while they are opaque too.
     template <typename L, int m>
     int copyOpaque(std::uint32_t* at, int i, int n) const
     {
-        lookUpInto<m>(at, indexes + i);
+        source.template copyInto<m>(at, i);
         int k = m;
         while (i + k + 16 <= n && L::opaque16(alphaBytes + i + k)) {
-            lookUpInto<16>(at + k, indexes + i + k);
+            source.template copyInto<16>(at + k, i + k);
             k += 16;
         }
         return k;
     }
-    template <int m>
-    void lookUpInto(std::uint32_t* at, const std::uint8_t* from) const
-    {
-#pragma GCC unroll 16
-        for (int k = 0; k < m; ++k) {
-            at[k] = palette[from[k]].value;
-        }
-    }
     template <typename L>
     typename L::V coloursPart(int i, int n) const
     {
-        return L::lookUpPart(palette, indexes + i, n);
+        return source.template coloursPart<L>(i, n);
     }
     template <typename L>
     typename L::V alphasPart(int i, int n) const
@@ -553,7 +595,18 @@ template <typename L, Op op>
 void span8(const SpanContext& context, std::uint32_t* dst, const std::uint8_t* indexes, const std::uint8_t* alphas,
     int n)
 {
-    applySpan<L, op>(context, dst, Indexes8{indexes, alphas, context.palette}, n);
+    applySpan<L, op>(context, dst, AlphaBytes<PaletteColours>{{indexes, context.palette}, alphas}, n);
+}
+
+template <typename L, Op op>
+void spanStored(const SpanContext& context, std::uint32_t* dst, const std::uint8_t* colours,
+    const std::uint8_t* alphas, int n)
+{
+    if constexpr (op == Op::copy) {
+        std::memcpy(dst, colours, static_cast<std::size_t>(n) * 4);
+    } else {
+        applySpan<L, op>(context, dst, AlphaBytes<StoredColours>{{colours}, alphas}, n);
+    }
 }
 
 // The table of one lane width.
@@ -564,7 +617,9 @@ constexpr SpanKernels kernelsOf(const char* name)
         {span32<L, Op::copy>, span32<L, Op::alphaSkippingZero>, span32<L, Op::alpha>, span32<L, Op::opacity>,
             span32<L, Op::opacitySkippingZero>},
         {span8<L, Op::copy>, span8<L, Op::alphaSkippingZero>, span8<L, Op::alpha>, span8<L, Op::opacity>,
-            span8<L, Op::opacitySkippingZero>}};
+            span8<L, Op::opacitySkippingZero>},
+        {spanStored<L, Op::copy>, spanStored<L, Op::alphaSkippingZero>, spanStored<L, Op::alpha>,
+            spanStored<L, Op::opacity>, spanStored<L, Op::opacitySkippingZero>}};
 }
 
 } // namespace

@@ -32,11 +32,16 @@ using Span32 = void (*)(const SpanContext& context, std::uint32_t* dst, const st
 // n palette indexes; the alpha operations take pixel i's alpha from alphas[i].
 using Span8 = void (*)(const SpanContext& context, std::uint32_t* dst, const std::uint8_t* indexes,
     const std::uint8_t* alphas, int n);
+// The same with the palette's colours looked up ahead: n colours of 4 bytes
+// each (unaligned), drawn as span8 draws them, alpha from alphas[i].
+using SpanStored = void (*)(const SpanContext& context, std::uint32_t* dst, const std::uint8_t* colours,
+    const std::uint8_t* alphas, int n);
 
 struct SpanKernels {
     const char* name;
     Span32 span32[opCount];
     Span8 span8[opCount];
+    SpanStored spanStored[opCount];
 };
 
 // Plain C++, one pixel at a time through the product table.

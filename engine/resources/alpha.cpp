@@ -94,6 +94,7 @@ void mergeAlpha(Alpha* alpha)
     default:
         break;
     }
+    target->changed();
 }
 
 } // namespace Ombrel

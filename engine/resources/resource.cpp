@@ -9,6 +9,7 @@
 #include "engine/resources/pixelmap.h"
 #include "engine/resources/ras.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,18 @@ Palette::Factory paletteFactory;
 Pixelmap::Factory pixelmapFactory;
 Alpha::Factory alphaFactory;
 
-Resource::Resource(const char* name) : Kestrum::Object(name) {}
+namespace {
+
+// Loader threads parse while the main thread draws.
+std::uint64_t nextStamp()
+{
+    static std::atomic<std::uint64_t> stamps{0};
+    return ++stamps;
+}
+
+} // namespace
+
+Resource::Resource(const char* name) : Kestrum::Object(name), version_(nextStamp()) {}
 
 Resource::~Resource() { delete[] block; }
 
@@ -56,7 +68,10 @@ void Resource::parse(const std::uint8_t* record)
         }
         std::memcpy(allocate(n), record, static_cast<std::size_t>(n));
     }
+    changed();
 }
+
+void Resource::changed() { version_ = nextStamp(); }
 
 int Resource::release()
 {

@@ -40,6 +40,13 @@ public:
     // first. Nothing once shutdown has begun.
     int release();
 
+    // A stamp that changes whenever the block's contents do: taken at
+    // construction, by parse, and by changed(), which a writer into the data
+    // must call. No two resources ever share a stamp, so a stamp names one
+    // state of one resource (caches of derived data key on it).
+    std::uint64_t version() const { return version_; }
+    void changed();
+
     Ras* owner = nullptr;
     std::uint8_t* block = nullptr;
     int blockLength = 0;
@@ -51,6 +58,9 @@ protected:
     // and what the type needs, at most the block.
     int checkedLength(int minimum) const;
     [[noreturn]] void corrupt(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+private:
+    std::uint64_t version_ = 0;
 };
 
 // Creates the resources of one type; registered by type name at construction.

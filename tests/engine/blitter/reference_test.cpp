@@ -3,6 +3,7 @@
 // turned in many ways: every target pixel must be byte-identical.
 #include "engine/blitter/blit32.h"
 #include "engine/blitter/span_kernels.h"
+#include "engine/blitter/stored_colours.h"
 #include "tests/engine/blitter/picture_fixture.h"
 #include "tests/engine/blitter/reference_blitter.h"
 
@@ -357,3 +358,75 @@ TEST(BlitReference, RandomCasesWithAFixedSeed)
 }
 
 } // namespace
+
+// An 8-bit picture draws from its palette's colours looked up ahead; a
+// palette or pixels changed between two blits must be drawn as they are now.
+TEST(BlitReference, ChangedPaletteOrPixelsAreDrawnAnew)
+{
+    forEachKernelSet([&](const char* kernels) {
+        Lcg rng(20261219);
+        for (const int kind : {raw, runLength, runLength16}) {
+            for (const bool alphaMap : {false, true}) {
+                Description d = randomPicture(rng, 27, 19, 8, Shape::sprite);
+                Make m;
+                m.kind = kind;
+                m.alphaFlag = alphaMap;
+                m.alphaMap = alphaMap;
+                m.palette = randomPalette(rng);
+                m.seed = rng.next();
+                Resources r = make(d, m);
+                const auto check = [&](const char* step) {
+                    EXPECT_EQ(compare(r.source(), 40, 30, rng), "")
+                        << kernels << " kernels, " << kindName(kind) << (alphaMap ? " with" : " without")
+                        << " alpha map: " << step;
+                };
+                check("first blit");
+                check("second blit");
+                r.palette->parse(Assets::paletteRecord("pic", randomPalette(rng), false).data());
+                check("palette parsed again");
+                // New values where the same pixels are drawn: the same counts and alpha stream.
+                for (std::uint32_t& v : d.values) {
+                    v = static_cast<std::uint32_t>(rng.below(256));
+                }
+                Lcg same(m.seed);
+                const Streams streams = encode(d, kind, m.variety, same);
+                r.pixelmap->parse(pictureRecord(d.width, d.height, 8, kind | (alphaMap ? 0x10 : 0), streams.pixels).data());
+                check("pixels parsed again");
+                if (kind == raw) {
+                    for (std::size_t i = 0; i < r.pixelmap->dataSize; i += 3) {
+                        r.pixelmap->data[i] = static_cast<std::uint8_t>(r.pixelmap->data[i] + 1);
+                    }
+                    r.pixelmap->changed();
+                    check("pixels written in place");
+                }
+                r.palette = parsed<Ombrel::Palette>(Assets::paletteRecord("pic", randomPalette(rng), false), "pic");
+                check("another palette");
+            }
+        }
+    });
+}
+
+// The colours looked up ahead stay within their budget however many pictures
+// are drawn, and a picture too large to keep is drawn all the same.
+TEST(BlitReference, StoredColoursStayWithinTheirBudget)
+{
+    Lcg rng(5);
+    const std::size_t budget = Ombrel::Blitting::StoredColours::defaultBudget;
+    // Each 1000 × 1000 picture keeps 4 MB; 2000 × 600 is above a quarter of the budget.
+    std::vector<Resources> pictures;
+    for (int i = 0; i < 6; ++i) {
+        const Description d = solid(1000, 1000, 8, std::vector<std::uint32_t>(1000000, static_cast<std::uint32_t>(i)));
+        Make m;
+        m.palette = randomPalette(rng);
+        pictures.push_back(make(d, m));
+        EXPECT_EQ(compare(pictures.back().source(), 40, 30, rng), "") << "picture " << i;
+        EXPECT_LE(Ombrel::blitter.storedColourBytes(), budget) << "picture " << i;
+    }
+    EXPECT_GT(Ombrel::blitter.storedColourBytes(), 0u);
+    const std::size_t held = Ombrel::blitter.storedColourBytes();
+    Make m;
+    m.palette = randomPalette(rng);
+    const Resources large = make(solid(2000, 600, 8, std::vector<std::uint32_t>(1200000, 7u)), m);
+    EXPECT_EQ(compare(large.source(), 40, 30, rng), "");
+    EXPECT_EQ(Ombrel::blitter.storedColourBytes(), held);
+}
