@@ -83,7 +83,8 @@ void FrameSignature::addGraphic(const Graphic& graphic)
             static_cast<std::uint32_t>(target->viewportY));
     }
     for (const int field : {graphic.x, graphic.y, graphic.depth, graphic.width, graphic.height, graphic.frameWidth,
-                            graphic.rotation, graphic.naturalWidth, graphic.naturalHeight, graphic.surfaceMode(),
+                            graphic.rotation, graphic.naturalWidth, graphic.naturalHeight, graphic.screenX(),
+                            graphic.screenY(), graphic.surfaceMode(),
                             static_cast<int>(graphic.opacity), graphic.visible ? 1 : 0}) {
         add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(field)));
     }

@@ -63,6 +63,7 @@ TEST_F(FrameSkipTest, EachChangeIsCopiedOnTheFrameItHappensAndAStillFrameIsNotCo
     Animation spin("spin01", "spin02", nullptr);
     Ombrel::Text label{Ombrel::GraphicOptions{.y = 12, .depth = 5, .width = 60, .height = 14, .colour = 0xFFFFFFFFu}};
     label.setText("Ab", false);
+    label.frameColour = 0xFF800000u;    // a box, placed with its screen
     Image arrow("arrow");
     for (Ombrel::Graphic* graphic : std::initializer_list<Ombrel::Graphic*>{&back, &dot, &spin, &arrow}) {
         graphic->load();
@@ -91,6 +92,7 @@ TEST_F(FrameSkipTest, EachChangeIsCopiedOnTheFrameItHappensAndAStillFrameIsNotCo
         {"an animation's next frame", [&] { Ombrel::currentFrameTime += 100; }},
         {"a text changed", [&] { label.setText("Cd", false); }},
         {"the cursor moved", [&] { backend.pointerX -= 7; }},
+        {"the screen of a text moved", [&] { screen.x += 4; }},
         {"an image hidden", [&] { dot.visible = false; }},
         {"an image shown again", [&] { dot.visible = true; }},
         {"an image made translucent", [&] { dot.opacity = 128; }},
