@@ -8,6 +8,7 @@
 #include "engine/graphics/rectangle.h"
 #include "engine/graphics/text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <typeinfo>
