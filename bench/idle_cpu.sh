@@ -9,7 +9,7 @@
 # Environment: SDL_RENDER_DRIVER picks SDL's renderer (software, opengl, ...);
 # ZIB_IDLE_PROGRAM another build of the game (the demo data still come from BUILD_DIR).
 # Prints one line: screen, scene, cores used (CPU seconds / wall seconds),
-# threads and RSS at the end.
+# threads and RSS at the end, and the machine's one-minute load average then.
 set -euo pipefail
 
 if [ "${1:-}" = --inside ]; then
@@ -26,10 +26,11 @@ if [ "${1:-}" = --inside ]; then
     sleep "$seconds"
     end=$(cpu)
     ended=$(date +%s.%N)
+    load=$(cut -d' ' -f1 /proc/loadavg)
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
     rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
     awk -v a="$start" -v b="$end" -v t="$ticks" -v w0="$began" -v w1="$ended" -v th="$threads" -v rss="$rss" \
-        'BEGIN { printf "%.3f cores, %d threads, %.0f MB RSS\n", (b - a) / t / (w1 - w0), th, rss / 1024 }'
+        -v load="$load" 'BEGIN { printf "%.3f cores, %d threads, %.0f MB RSS, load %s\n", (b - a) / t / (w1 - w0), th, rss / 1024, load }'
     exit 0
 fi
 

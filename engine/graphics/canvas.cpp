@@ -3,6 +3,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/stage.h"
 #include "engine/graphics/display.h"
+#include "engine/graphics/frame_signature.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,6 +120,8 @@ void Canvas::draw()
     if (!visible) {
         return;
     }
+    // Its surface may be written outside its draws.
+    frameSignature.unknown();
     if (redrawAlways) {
         dirty = true;
     }

@@ -2,11 +2,13 @@
 
 #include "engine/core/debug.h"
 #include "engine/graphics/frame.h"
+#include "engine/graphics/frame_signature.h"
 
 #include <platform/services.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace Ombrel {
 
@@ -24,6 +26,22 @@ using plat::DisplayResult;
 // The surfaces this module owns; the primary is the display's own.
 std::unique_ptr<plat::Surface> ownedBackBuffer;
 std::unique_ptr<plat::Surface> ownedRenderTarget;
+
+// What the primary shows since the engine last wrote a frame into it.
+struct Shown {
+    plat::Surface* primary = nullptr;
+    std::uint64_t primaryWrites = 0;    // the primary's count of writes after it
+    int originX = 0;
+    int originY = 0;
+    std::optional<std::uint64_t> signature;    // that frame's, when known
+    // A frame of that signature composed the picture the primary held already:
+    // the frame's draws leave the back buffer as it is, and so does every
+    // following frame of the same signature.
+    bool settled = false;
+    // The frame target's count of writes when that frame was done.
+    std::optional<std::uint64_t> targetWrites;
+};
+Shown shown;
 
 constexpr const char* lockedByAnother = "Screen thread locked by another process.";
 
@@ -195,6 +213,7 @@ std::unique_ptr<plat::Surface> createSurface32(int width, int height)
 
 void startDisplay()
 {
+    shown = Shown{};
     const int width = stageWidth();
     const int height = stageHeight();
     plat::Display& display = plat::display();
@@ -264,6 +283,7 @@ void startDisplay()
 
 void stopDisplay()
 {
+    shown = Shown{};
     if (directDraw != nullptr) {
         directDraw->restoreMode();
     }
@@ -280,9 +300,50 @@ void stopDisplay()
     currentTarget = &mainTarget;
 }
 
+void beginComposing()
+{
+    frameSignature.begin();
+    // A frame target written since the last frame holds pixels no signature tells of.
+    if (mainTarget.surface == nullptr || !shown.targetWrites || mainTarget.surface->writes() != shown.targetWrites) {
+        frameSignature.unknown();
+    }
+}
+
+namespace {
+
+// Copies a 32-bit frame onto the primary, unless the primary holds this frame
+// already: a frame of the same known signature as the last one written, once
+// such a frame compared equal to what the primary held. Any other frame is
+// copied, the copy comparing it row by row.
+bool copyFrame(int originX, int originY)
+{
+    const std::optional<std::uint64_t> drawn =
+        frameSignature.known() ? std::optional<std::uint64_t>{frameSignature.value()} : std::nullopt;
+    const std::optional<std::uint64_t> before = primarySurface->writes();
+    const bool sameFrame = drawn && shown.signature == drawn && shown.primary == primarySurface && before &&
+                           *before == shown.primaryWrites && shown.originX == originX && shown.originY == originY;
+    if (!(sameFrame && shown.settled)) {
+        if (withRetry([&] { return primarySurface->copyFrom(*backBuffer, originX, originY); }) != DisplayResult::Ok) {
+            shown = Shown{};
+            return false;
+        }
+        const std::optional<std::uint64_t> after = primarySurface->writes();
+        shown.settled = sameFrame && after == before;
+        shown.primaryWrites = after.value_or(0);
+    }
+    shown.primary = primarySurface;
+    shown.originX = originX;
+    shown.originY = originY;
+    shown.signature = primarySurface->writes() ? drawn : std::nullopt;
+    return true;
+}
+
+} // namespace
+
 void presentFrame()
 {
     if (directDraw == nullptr || primarySurface == nullptr || mainTarget.surface == nullptr) {
+        shown = Shown{};
         return;
     }
     int originX = 0;
@@ -294,10 +355,11 @@ void presentFrame()
     }
 
     if (displayDepth == 32) {
-        if (withRetry([&] { return primarySurface->copyFrom(*backBuffer, originX, originY); }) != DisplayResult::Ok) {
+        if (!copyFrame(originX, originY)) {
             return;
         }
     } else {
+        shown = Shown{};
         plat::LockedPixels source;
         plat::LockedPixels target;
         if (!lockBoth(*renderTarget, source, *primarySurface, target)) {
@@ -311,6 +373,7 @@ void presentFrame()
         primarySurface->unlock();
         renderTarget->unlock();
     }
+    shown.targetWrites = mainTarget.surface->writes();
     directDraw->present();
 }
 

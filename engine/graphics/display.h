@@ -22,8 +22,11 @@ extern PixelLayout16 pixelLayout16;
 // Opens the display at the stage size in its deepest mode and makes mainTarget.
 void startDisplay();
 void stopDisplay();
+// Starts the signature of a frame to be composed (see FrameSignature).
+void beginComposing();
 // Waits for the vertical blank and puts the frame on the screen, converting to
-// the display's depth.
+// the display's depth. A 32-bit frame whose signature proves it the picture the
+// primary holds already is not copied again.
 void presentFrame();
 // A 32-bit off-screen surface; null on failure.
 std::unique_ptr<plat::Surface> createSurface32(int width, int height);

@@ -1,5 +1,7 @@
 #include "engine/graphics/font.h"
 
+#include "engine/graphics/frame_signature.h"
+
 #include <platform/services.h>
 
 #include <algorithm>
@@ -48,6 +50,7 @@ Kestrum::Object* Font::clone() const { return new Font(Empty{}); }
 
 void Font::createHandle()
 {
+    picturesChanged();
     handle.reset();
     pending_ = true;
     if (faceName.length() != 0 || pointSize != 0) {
@@ -61,12 +64,14 @@ void Font::createHandle()
 
 void Font::forgetHandle()
 {
+    picturesChanged();
     handle.reset();
     pending_ = true;
 }
 
 void Font::openHandle()
 {
+    picturesChanged();
     pending_ = false;
     if (faceName.length() == 0 && pointSize == 0) {
         handle = plat::text().stockFixedFont();

@@ -4,6 +4,7 @@
 #include "engine/core/stage.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/font.h"
+#include "engine/graphics/frame_signature.h"
 #include "engine/graphics/graphic.h"
 #include "engine/graphics/screen.h"
 #include "engine/input/input.h"
@@ -93,12 +94,14 @@ void drawGraphic(Graphic* graphic)
         targetMode = mode;
         acquireTarget();
     }
+    frameSignature.addGraphic(*graphic);
     graphic->draw();
 }
 
 void renderFrame()
 {
     currentTarget = &mainTarget;
+    beginComposing();
     acquireTarget();
     for (Kestrum::Node* node = screenList().firstChild; node != nullptr;) {
         Kestrum::Node* next = node->next;
@@ -113,6 +116,7 @@ void renderFrame()
     }
     releaseTarget();
     presentFrame();
+    frameSignature.restart();
 }
 
 } // namespace Ombrel

@@ -3,6 +3,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/stage.h"
 #include "engine/graphics/blit.h"
+#include "engine/graphics/frame_signature.h"
 #include "engine/resources/alpha.h"
 #include "engine/resources/palette.h"
 #include "engine/resources/pixelmap.h"
@@ -47,6 +48,7 @@ Image::~Image()
 Kestrum::Object* Image::clone() const
 {
     auto* copy = new Image(name());
+    picturesChanged();
     copy->pixelmap = lookUp<Pixelmap>(name(), "sp5");
     copy->palette = lookUp<Palette>(name(), "plt");
     copy->alpha = lookUp<Alpha>(name(), "alf");
@@ -75,6 +77,7 @@ void Image::load()
         return;
     }
     unload();
+    picturesChanged();
     pixelmap = lookUp<Pixelmap>(name(), "sp5");
     if (pixelmap == nullptr) {
         fatal("Cannot open image %s", name());
@@ -113,6 +116,7 @@ void Image::unload()
     if (this == &emptyImage || isShuttingDown()) {
         return;
     }
+    picturesChanged();
     drop(pixelmap);
     drop(palette);
     drop(alpha);

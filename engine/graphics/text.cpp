@@ -2,6 +2,7 @@
 
 #include "engine/graphics/font.h"
 #include "engine/graphics/frame.h"
+#include "engine/graphics/frame_signature.h"
 #include "engine/graphics/rectangle.h"
 
 #include <algorithm>
@@ -121,7 +122,17 @@ void Text::draw()
         }
     }
 
-    const plat::Font* face = (font != nullptr ? font : &defaultFont)->face();
+    Font& shownFont = font != nullptr ? *font : defaultFont;
+    const plat::Font* face = shownFont.face();
+    // What the box and the glyphs read beyond the graphic's own fields.
+    FrameSignature& signature = frameSignature;
+    signature.add(chars(text));
+    signature.add(face);
+    signature.add(&shownFont);
+    signature.add(pictureEpoch);
+    signature.add((static_cast<std::uint64_t>(frameColour) << 32) | (wordBreak ? 1u : 0u));
+    signature.add((static_cast<std::uint64_t>(static_cast<std::uint32_t>(verticalAlignment)) << 32) |
+                  static_cast<std::uint32_t>(horizontalAlignment));
     if (face == nullptr || text.length() == 0) {
         return;
     }

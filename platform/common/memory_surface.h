@@ -59,6 +59,7 @@ public:
     // so copying an unchanged picture again leaves the count as it was.
     void trackChanges() { trackChanges_ = true; }
     std::uint64_t changes() const { return changes_; }
+    std::optional<std::uint64_t> writes() const override { return changes_; }
 
 private:
     // The monitor's say, then the loss.

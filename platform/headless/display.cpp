@@ -226,6 +226,8 @@ DisplayResult HeadlessDisplay::createPrimary(Surface*& primary)
     primary_ = std::make_unique<MemorySurface>(mode_.width, mode_.height, format,
                                                mode_.width * format.bytesPerPixel() + std::max(primaryPadding, 0),
                                                monitor_);
+    // Copying an unchanged frame again leaves its count of writes as it was.
+    primary_->trackChanges();
     primary = primary_.get();
     return DisplayResult::Ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -62,6 +63,11 @@ public:
     // Copies the whole of source onto this surface with its top left corner at
     // (x, y), cut to this surface; both of the same depth, neither locked.
     virtual DisplayResult copyFrom(Surface& source, int x, int y) = 0;
+
+    // A count that grows with every write that may have changed the pixels
+    // (a lock, a drawing context, a copy onto the surface); none when the
+    // surface does not count its writes.
+    virtual std::optional<std::uint64_t> writes() const { return std::nullopt; }
 
     virtual bool isLost() = 0;
     // Gives a lost surface its memory back; what it held is kept.
