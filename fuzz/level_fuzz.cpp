@@ -78,7 +78,7 @@ void screamCollection()
 
 void doorVault()
 {
-    reread("DoorVaultData");
+    // findVaultLevel loads the file itself, as the scene has it.
     VaultLevelData data;
     for (int n = 1; n <= levels; ++n) {
         if (Kestrum::Node* topic = findVaultLevel(n)) {

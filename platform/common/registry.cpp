@@ -19,6 +19,10 @@ std::string folded(std::string_view name)
     return key;
 }
 
+// Keys below a root, at most, as in Windows. The text names every key by its full
+// path, so a deeper chain would make it grow with the square of the depth.
+constexpr std::size_t maxKeyDepth = 512;
+
 // The names of a path; false for an empty name ("a\\b", a leading or trailing backslash).
 bool splitPath(std::string_view path, std::vector<std::string_view>& names)
 {
@@ -136,7 +140,7 @@ MemoryRegistry::Key* MemoryRegistry::find(RegistryRoot root, std::string_view pa
 MemoryRegistry::Key* MemoryRegistry::make(RegistryRoot root, std::string_view path)
 {
     std::vector<std::string_view> names;
-    if (!splitPath(path, names)) {
+    if (!splitPath(path, names) || names.size() > maxKeyDepth) {
         return nullptr;
     }
     std::unique_ptr<Key>& top = roots_[root];

@@ -245,10 +245,10 @@ struct Backend::Services final : Clock, Process, SingleInstance, DriveTable, Win
     std::shared_ptr<Font> stockFixedFont() override { return fonts().stockFixedFont(); }
 
     // MovieService
-    void attach(Display* display, Surface* primary) override
+    void attach(Display* onto, Surface* primary) override
     {
-        b.movieAttaches.push_back(MovieAttach{display, primary});
-        media.player->attach(display, primary);
+        b.movieAttaches.push_back(MovieAttach{onto, primary});
+        media.player->attach(onto, primary);
     }
     std::unique_ptr<Movie> open(const std::string& path) override { return media.player->open(path); }
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using plat::RegistryRoot;
@@ -70,12 +72,33 @@ TEST(MemoryRegistry, aBadTextChangesNothing)
         "[HKEY_CURRENT_USER\\a]\nn=%zz\n",    // not hex
         "[HKEY_CURRENT_USER\\]\n",
     };
-    for (const char* text : bad) {
+    std::string deep = "[HKEY_CURRENT_USER";   // 513 keys deep
+    for (int n = 0; n <= 512; ++n) {
+        deep += "\\k";
+    }
+    deep += "]\n";
+    std::vector<std::string> texts(std::begin(bad), std::end(bad));
+    texts.push_back(deep);
+    for (const std::string& text : texts) {
         plat::MemoryRegistry registry;
         registry.createKey(RegistryRoot::ClassesRoot, ".zib");
         EXPECT_FALSE(registry.parse(text)) << text;
         EXPECT_TRUE(registry.openKey(RegistryRoot::ClassesRoot, ".zib")) << text;
     }
+}
+
+TEST(MemoryRegistry, keysLieAtMost512LevelsDeep)
+{
+    std::string path = "k";
+    for (int n = 1; n < 512; ++n) {
+        path += "\\k";
+    }
+    plat::MemoryRegistry registry;
+    EXPECT_TRUE(registry.createKey(RegistryRoot::CurrentUser, path));
+    EXPECT_FALSE(registry.createKey(RegistryRoot::CurrentUser, path + "\\k"));
+    plat::MemoryRegistry copy;
+    EXPECT_TRUE(copy.parse(registry.text()));
+    EXPECT_TRUE(copy.openKey(RegistryRoot::CurrentUser, path));
 }
 
 class RegistryFile : public testing::Test {

@@ -65,7 +65,8 @@ public:
     // ROOT is HKEY_CLASSES_ROOT, HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE.
     std::string text() const;
     // Replaces the keys with those of a text in that form; false (and no change) on
-    // the first line that is not in it.
+    // the first line that is not in it. Keys lie at most 512 levels below their root,
+    // as in Windows: a deeper one is neither made nor read.
     bool parse(std::string_view text);
 
 protected:
