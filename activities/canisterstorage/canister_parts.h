@@ -34,14 +34,16 @@ public:
     // The picture renamed and loaded, put at (x, y), shown when occupied.
     void showKind(int kind, int x, int y);
 
+private:
+    // The scene lays the rack and the queue out and moves the pictures with the rules.
+    friend class CanisterStorage;
+
     Ombrel::Animation picture{""};
     Ombrel::Animation queueAnimation{""};
     Ombrel::Animation slideAnimation{""};
     int kind = emptyCanisterKind;
     std::int32_t symbol = 0;
     std::int32_t kindColour = 0;
-
-private:
     unsigned char removalRequested = 0;
     int blinkCount = 2;
     int ticks = 0;
