@@ -56,6 +56,11 @@ public:
     CurrentCanister();
     Ombrel::TaskBody run() override;
 
+private:
+    // The scene and its falling act rename, show and read the picture.
+    friend class CanisterStorage;
+    friend class MovingCanister;
+
     Ombrel::Animation animation{"ga4kcr_10"};
 };
 
@@ -73,10 +78,11 @@ public:
     int frameX() const;
     // Skarle has come to the graphic: its x lies at or right of his left half.
     bool hasReached(const Ombrel::Graphic& graphic) const;
-
-    Ombrel::Animation animation{"ca4kr_1"};
+    // His depth on the layer, which the shelf and the queue are laid out by.
+    int depth() const { return animation.depth; }
 
 private:
+    Ombrel::Animation animation{"ca4kr_1"};
     unsigned char running = 0;
 };
 
