@@ -73,7 +73,7 @@ bool DoorVault::loadLevel()
     bubblesLeft = level_.bubbleCount;
     buildBackdrop();
     buildDoors();
-    vaultDoorAt(tracks, level_.pimDoor).hidePim();
+    vaultDoorAt(tracks, level_.pimDoor).placePim();
     return true;
 }
 

@@ -64,7 +64,7 @@ public:
     bool isMarked() const { return marked; }
 
     // Pim waits behind it.
-    void hidePim() { hasPim = true; }
+    void placePim() { hasPim = true; }
     // The hero or Skarle comes to stand at it (it peeks no more) or leaves it.
     void occupy() { occupied = true; }
     void vacate() { occupied = false; }
