@@ -34,14 +34,16 @@ public:
     // The picture renamed and loaded, put at (x, y), shown when occupied.
     void showKind(int kind, int x, int y);
 
+private:
+    // The scene lays the rack and the queue out and moves the pictures with the rules.
+    friend class CanisterStorage;
+
     Ombrel::Animation picture{""};
     Ombrel::Animation queueAnimation{""};
     Ombrel::Animation slideAnimation{""};
     int kind = emptyCanisterKind;
     std::int32_t symbol = 0;
     std::int32_t kindColour = 0;
-
-private:
     unsigned char removalRequested = 0;
     int blinkCount = 2;
     int ticks = 0;
@@ -53,6 +55,11 @@ class CurrentCanister : public Ombrel::Task {
 public:
     CurrentCanister();
     Ombrel::TaskBody run() override;
+
+private:
+    // The scene and its falling act rename, show and read the picture.
+    friend class CanisterStorage;
+    friend class MovingCanister;
 
     Ombrel::Animation animation{"ga4kcr_10"};
 };
@@ -71,10 +78,11 @@ public:
     int frameX() const;
     // Skarle has come to the graphic: its x lies at or right of his left half.
     bool hasReached(const Ombrel::Graphic& graphic) const;
-
-    Ombrel::Animation animation{"ca4kr_1"};
+    // His depth on the layer, which the shelf and the queue are laid out by.
+    int depth() const { return animation.depth; }
 
 private:
+    Ombrel::Animation animation{"ca4kr_1"};
     unsigned char running = 0;
 };
 

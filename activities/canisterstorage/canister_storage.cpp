@@ -269,7 +269,7 @@ void CanisterStorage::begin()
     for (int i = 0; i < level_.VisibleCanisters; ++i) {
         queueNewCanister();
     }
-    shelf.setDepth(skarle.animation.depth + 5);
+    shelf.setDepth(skarle.depth() + 5);
     for (const auto& slot : scoreSlots) {
         slot->visible = false;
     }
@@ -454,7 +454,7 @@ void CanisterStorage::queueNewCanister()
     queue.push_back(std::move(canister));
     queueShades.push_back(std::move(shade));
 
-    const int skarleDepth = skarle.animation.depth;
+    const int skarleDepth = skarle.depth();
     for (std::size_t i = 0; i < queue.size(); ++i) {
         Canister& waiting = *queue[i];
         const int n = static_cast<int>(i);

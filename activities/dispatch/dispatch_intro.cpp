@@ -112,7 +112,7 @@ Ombrel::TaskBody DispatchIntro::waitForLine()
 void DispatchIntro::showHighlights(bool shown)
 {
     for (const auto& folder : board.folders()) {
-        folder->highlights[1].visible = shown;
+        folder->showHighlight(shown);
     }
 }
 

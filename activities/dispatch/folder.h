@@ -33,6 +33,13 @@ public:
     void markDelivered();
     // The colour of tab k; 0 past the last tab and for k outside 0 to 3.
     char colourAt(int k) const;
+    // The demonstration's second highlight frame shown or hidden.
+    void showHighlight(bool shown) { highlights[1].visible = shown; }
+
+private:
+    // The board lays the folder out on its slot, blinks its tabs and flies to it.
+    friend class DispatchBoard;
+    friend struct FolderProbe;      // the tests' read-only view
 
     int slot = 0;                   // the slot number - 1
     int tabCount = 0;

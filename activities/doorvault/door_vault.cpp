@@ -73,7 +73,7 @@ bool DoorVault::loadLevel()
     bubblesLeft = level_.bubbleCount;
     buildBackdrop();
     buildDoors();
-    vaultDoorAt(tracks, level_.pimDoor).hasPim = true;
+    vaultDoorAt(tracks, level_.pimDoor).placePim();
     return true;
 }
 
@@ -225,7 +225,7 @@ void DoorVault::freezeDoors()
 void DoorVault::stopSock()
 {
     if (sock != nullptr) {
-        sock->stopRequested = true;
+        sock->requestStop();
     }
 }
 
@@ -245,7 +245,7 @@ Ombrel::TaskBody DoorVault::levelWon(bool& done)
     // Taken once: a level won while an exit is under way is not completed again.
     won = lost = false;
     completeLevel();
-    hero->carryingSock = false;
+    hero->stopCountingSock();
     keyboard.deactivate();
     freezeDoors();
     stopSock();
@@ -301,8 +301,8 @@ Ombrel::TaskBody DoorVault::run()
         }
         // Only a sock carried counts: the hero zeroes his sock clock in his own
         // step, which may come after this one in a frame.
-        if (hero && hero->carryingSock && hero->sockTime() > level_.sockTime) {
-            hero->carryingSock = false;
+        if (hero && hero->carriesSock() && hero->sockTime() > level_.sockTime) {
+            hero->stopCountingSock();
             keyboard.deactivate();
             sockTimeoutSound.play();
             while (sockTimeoutSound.isPlaying()) {
@@ -314,23 +314,23 @@ Ombrel::TaskBody DoorVault::run()
         if (!done && skarle && skarle->sockTime() > catcherAfterMs) {
             dropCatcher();
         }
-        if (!done && skarle && hero && skarle->present && skarle->isVisible() &&
-            hero->hitTest(skarle->x(), skarle->y()) && !hero->justMetSkarle && !hero->isBusy()) {
-            if (hero->carryingSock) {
+        if (!done && skarle && hero && skarle->isPresent() && skarle->isVisible() &&
+            hero->hitTest(skarle->x(), skarle->y()) && !hero->safeFromSkarle() && !hero->isBusy()) {
+            if (hero->carriesSock()) {
                 sockThrowSound.play();
                 voiceName.format("vo4eMH_0%2.2d", gameRand() % 2 + 5);
                 playVO(voiceName.chars());
-                hero->justMetSkarle = true;
+                hero->metSkarle();
                 hero->loseSock();
                 skarle->takeSock();
             } else {
                 skarle->halt();
-                hero->carryingSock = false;
+                hero->stopCountingSock();
                 co_await levelLost("vo4eAF_006", done);
             }
         }
         if (!done && hero && hero->y() - hero->height() / 2 > vaultScreenHeight(&screen) / 2) {
-            hero->carryingSock = false;
+            hero->stopCountingSock();
             co_await levelLost("vo4eAH_010", done);
         }
         if (!done && lost) {
@@ -366,11 +366,11 @@ void DoorVault::onNotify(Ombrel::Service* sender)
         sockClock = static_cast<unsigned>(Ombrel::frameTime());
     }
     if (hero && sender == hero.get()) {
-        switch (hero->notifyCode) {
+        switch (hero->notification()) {
         case VaultHobbinax::pimFound: won = true; break;
         case VaultHobbinax::sockCaught:
             if (bubblesLeft == 0) {
-                if (skarle && skarle->present) {
+                if (skarle && skarle->isPresent()) {
                     playVO("vo4eMH_002");
                 }
             } else {
@@ -386,11 +386,11 @@ void DoorVault::onNotify(Ombrel::Service* sender)
         default: break;
         }
     }
-    if (hero && !tracks.empty() && sender == &vaultDoorAt(tracks, hero->position)) {
+    if (hero && !tracks.empty() && sender == &vaultDoorAt(tracks, hero->standsAt())) {
         hero->fall();
     }
     if (skarle && sender == skarle.get()) {
-        switch (skarle->notifyCode) {
+        switch (skarle->notification()) {
         case VaultSkarle::tookSock:
             if (!catcherUsed) {
                 playVO("vo4eMH_003");
@@ -441,7 +441,7 @@ void DoorVault::pressButton()
     hero->pushButton();
     button.advance();
     buttonTimer.restart();
-    if (skarle && skarle->hasSock && skarle->present && !catcherUsed) {
+    if (skarle && skarle->holdsSock() && skarle->isPresent() && !catcherUsed) {
         catcherUsed = true;
         dropCatcher();
     }
@@ -451,10 +451,10 @@ void DoorVault::dropCatcher()
 {
     catcherSound.play();
     skarle->halt();
-    const VaultDoor& target = vaultDoorAt(tracks, skarle->position);
+    const VaultDoor& target = vaultDoorAt(tracks, skarle->standsAt());
     catcherTargetX = target.x();
     catcherTargetY = target.y();
-    catcherDirection = target.direction;
+    catcherDirection = target.trackDirection();
     const int drift = (vaultScreenWidth(&screen) / 2 + catcherTargetY) / 10 * level_.trackSpeed;
     const int armX = catcherTargetX + drift * catcherDirection;
     catcherArm.x = armX;
@@ -518,7 +518,7 @@ void DoorVault::giggle()
     }
     bool due = false;
     if (level_.giggleOnlyOnPimTrack) {
-        if (hero->position.track != level_.pimDoor.track) {
+        if (hero->standsAt().track != level_.pimDoor.track) {
             wasOnPimTrack = false;
             return;
         }

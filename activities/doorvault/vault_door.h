@@ -52,6 +52,29 @@ public:
     bool bubbleShown() const { return bubblePicture.visible; }
     bool markShown() const { return markPicture.visible; }
 
+    // The door going through this one leads to.
+    DoorRef leadsTo() const { return link; }
+    int state() const { return doorState; }
+    int doorKind() const { return kind; }
+    // +1 when its track moves right, -1 left.
+    int trackDirection() const { return direction; }
+    bool holdsPim() const { return hasPim; }
+    bool holdsBubble() const { return hasBubble; }
+    // Its bubble was popped.
+    bool isMarked() const { return marked; }
+
+    // Pim waits behind it.
+    void placePim() { hasPim = true; }
+    // The hero or Skarle comes to stand at it (it peeks no more) or leaves it.
+    void occupy() { occupied = true; }
+    void vacate() { occupied = false; }
+    // The next open shows what is behind it.
+    void revealOnNextOpen() { showContents = true; }
+
+private:
+    // Shows what is behind the door after afterMs left alone, for 2 s.
+    void peek(int afterMs);
+
     DoorRef link;
     int doorState = closed;
     bool hasBubble = false;
@@ -62,10 +85,6 @@ public:
     int speed;                  // pixels per step
     int kind;
     bool showContents = false;  // the next open shows what is behind it
-
-private:
-    // Shows what is behind the door after afterMs left alone, for 2 s.
-    void peek(int afterMs);
 
     Ombrel::Animation doorAnimation;
     Ombrel::Animation bubblePicture{"ga4eD_0"};

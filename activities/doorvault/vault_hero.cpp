@@ -25,7 +25,7 @@ VaultHobbinax::VaultHobbinax(Ombrel::Screen* onScreen, const VaultTracks& vaultT
     VaultDoor& start = door();
     animation.x = start.x();
     animation.y = start.y() + standOffsetY;
-    start.occupied = true;
+    start.occupy();
     layer->add(&sockPicture);
     sockPicture.load();
     sockPicture.setDepth(sockPicture.depth);
@@ -128,12 +128,12 @@ void VaultHobbinax::bob()
 void VaultHobbinax::stepRight()
 {
     VaultDoor& from = door();
-    from.occupied = false;
+    from.vacate();
     const int fromX = from.x();
     const int count = static_cast<int>((*tracks)[static_cast<std::size_t>(position.track)].size());
     position.door = position.door + 1 >= count ? 0 : position.door + 1;
     VaultDoor& to = door();
-    to.occupied = true;
+    to.occupy();
     state = walkingRight;
     walkDistance = to.x() - fromX;
     lastStepX = animation.x;
@@ -145,12 +145,12 @@ void VaultHobbinax::stepRight()
 void VaultHobbinax::stepLeft()
 {
     VaultDoor& from = door();
-    from.occupied = false;
+    from.vacate();
     const int fromX = from.x();
     const int count = static_cast<int>((*tracks)[static_cast<std::size_t>(position.track)].size());
     position.door = position.door - 1 < 0 ? count - 1 : position.door - 1;
     VaultDoor& to = door();
-    to.occupied = true;
+    to.occupy();
     state = walkingLeft;
     walkDistance = fromX - to.x();
     lastStepX = animation.x;
@@ -204,7 +204,7 @@ void VaultHobbinax::walkLeftStep()
 void VaultHobbinax::openDoor()
 {
     VaultDoor& at = door();
-    if (at.doorState != VaultDoor::closed || at.marked) {
+    if (at.state() != VaultDoor::closed || at.isMarked()) {
         return;
     }
     at.open();
@@ -236,12 +236,12 @@ void VaultHobbinax::enterStep()
         animation.setFrame(0);
         VaultDoor& through = door();
         through.close();
-        through.occupied = false;
-        if (through.kind != vaultNoLight && through.kind != vaultBubble) {
-            position = through.link;
+        through.vacate();
+        if (through.doorKind() != vaultNoLight && through.doorKind() != vaultBubble) {
+            position = through.leadsTo();
         }
         VaultDoor& out = door();
-        out.occupied = true;
+        out.occupy();
         out.open();
         state = comingOut;
         chooseAnimation();
@@ -273,7 +273,7 @@ void VaultHobbinax::lookStep()
     if (!actionFrameDue()) {
         return;
     }
-    if (door().hasPim && !pimSeen) {
+    if (door().holdsPim() && !pimSeen) {
         notifyScene(pimFound);
         pimSeen = true;
     }
@@ -289,7 +289,7 @@ void VaultHobbinax::pushButton()
     VaultDoor& at = door();
     at.resetTurnClock();
     state = pushingButton;
-    if (at.doorState == VaultDoor::closed) {
+    if (at.state() == VaultDoor::closed) {
         animation.setName("ca4eSe_0");
     } else if (facing == 0) {
         animation.setName("ca4eSg_0");
@@ -317,7 +317,7 @@ void VaultHobbinax::fallStep()
         }
         actionTimer.zero();
     }
-    door().occupied = false;
+    door().vacate();
     int newY = animation.y + fallSpeed;
     if (fallTrack < static_cast<int>(tracks->size())) {
         const Ombrel::Image& rail = *(*rails)[static_cast<std::size_t>(fallTrack)];
@@ -343,7 +343,7 @@ void VaultHobbinax::landStep()
             continue;
         }
         state = standing;
-        if (at.doorState == VaultDoor::turned) {
+        if (at.state() == VaultDoor::turned) {
             at.resetTurnClock();
             facing = 0;
             setAnimation("ca4eSc_0");
@@ -354,7 +354,7 @@ void VaultHobbinax::landStep()
             chooseAnimation();
         }
         position = {fallTrack, static_cast<int>(k)};
-        at.occupied = true;
+        at.occupy();
         return;
     }
 }
@@ -369,8 +369,8 @@ void VaultHobbinax::chooseAnimation()
 {
     VaultDoor& at = door();
     at.resetTurnClock();
-    const bool closedDoor = at.doorState == VaultDoor::closed;
-    const bool turnedDoor = at.doorState == VaultDoor::turned;
+    const bool closedDoor = at.state() == VaultDoor::closed;
+    const bool turnedDoor = at.state() == VaultDoor::turned;
     const char* name = "ca4eSa_0";
     if (state == comingOut) {
         name = "ca4eSn_0";
@@ -387,10 +387,10 @@ void VaultHobbinax::chooseAnimation()
         facing = 1;
         name = "ca4eSd_0";
     } else if (facing == 2 && state == goingIn) {
-        if (at.hasPim) {
+        if (at.holdsPim()) {
             state = lookingAtPim;
             name = "ca4eSo_0";
-        } else if (at.hasBubble && carryingSock) {
+        } else if (at.holdsBubble() && carryingSock) {
             state = poppingBubble;
             name = "ca4eSq_0";
         } else {

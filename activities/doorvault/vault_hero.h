@@ -58,10 +58,16 @@ public:
     int currentState() const { return state; }
     const char* animationName() const { return animation.name(); }
 
-    int notifyCode = 0;
-    bool carryingSock = false;
-    bool justMetSkarle = false;     // safe from Skarle until his next action ends
-    DoorRef position;
+    // The code of the notification sent last.
+    int notification() const { return notifyCode; }
+    // The door he stands at (or last stood at).
+    DoorRef standsAt() const { return position; }
+    bool carriesSock() const { return carryingSock; }
+    // The sock he carries no longer counts (the level is ending); its picture stays.
+    void stopCountingSock() { carryingSock = false; }
+    // He gave Skarle his sock: safe from Skarle until his next action ends.
+    void metSkarle() { justMetSkarle = true; }
+    bool safeFromSkarle() const { return justMetSkarle; }
 
 private:
     VaultDoor& door() const { return vaultDoorAt(*tracks, position); }
@@ -105,4 +111,8 @@ private:
     int fallTrack = 0;
     int sideOffset = 29;
     int sockLimit;
+    int notifyCode = 0;
+    bool carryingSock = false;
+    bool justMetSkarle = false;     // safe from Skarle until his next action ends
+    DoorRef position;
 };

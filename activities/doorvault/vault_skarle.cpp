@@ -29,7 +29,7 @@ VaultSkarle::VaultSkarle(Ombrel::Screen* onScreen, const VaultTracks& vaultTrack
     VaultDoor& start = door();
     animation.x = start.x();
     animation.y = start.y();
-    start.occupied = true;
+    start.occupy();
     popSound.load();
     layer->add(&sockPicture);
     sockPicture.opacity = visibleOpacity;
@@ -89,10 +89,10 @@ Ombrel::TaskBody VaultSkarle::run()
             } else if (moveState == hopping) {
                 sockPicture.visible = false;
                 co_await sleep(hopWaitMs);
-                door().occupied = false;
+                door().vacate();
                 const int count = static_cast<int>((*tracks)[static_cast<std::size_t>(position.track)].size());
                 position.door = position.door - 1 < 0 ? count - 1 : position.door - 1;
-                door().occupied = true;
+                door().occupy();
                 moveState = fadingIn;
                 if (hasSock) {
                     sockPicture.visible = true;
@@ -108,13 +108,13 @@ Ombrel::TaskBody VaultSkarle::run()
         } else {
             if (entering && stepTimer.elapsedMs() > enterFrameMs) {
                 if (!animation.advance()) {
-                    if (door().hasPim && !hasSock) {
+                    if (door().holdsPim() && !hasSock) {
                         notifyScene(reachedPim);
                     } else {
                         entering = false;
                         animation.setFrame(0);
                         door().close();
-                        position = door().link;
+                        position = door().leadsTo();
                         door().open();
                         exiting = true;
                         resetAnimation();
@@ -124,7 +124,7 @@ Ombrel::TaskBody VaultSkarle::run()
             }
             if (exiting && stepTimer.elapsedMs() > enterFrameMs) {
                 if (!animation.advance()) {
-                    if (door().hasBubble && hasSock) {
+                    if (door().holdsBubble() && hasSock) {
                         hasSock = false;
                         sockPicture.visible = false;
                         notifyScene(poppedBubble);
@@ -175,7 +175,7 @@ void VaultSkarle::decide()
     for (std::size_t t = 0; t < tracks->size(); ++t) {
         const VaultTrack& track = (*tracks)[t];
         for (std::size_t d = 0; d < track.size(); ++d) {
-            if (track[d]->hasBubble) {
+            if (track[d]->holdsBubble()) {
                 bubbleTarget = {static_cast<int>(t), static_cast<int>(d)};
                 bubbleLeft = true;
             }
@@ -186,17 +186,17 @@ void VaultSkarle::decide()
             bubbleVoicePlayed = true;
             notifyScene(wentForBubble);
         }
-        decision = wayTo(bubbleTarget, door().hasBubble);
+        decision = wayTo(bubbleTarget, door().holdsBubble());
     } else if (huntTimer.elapsedMs() > huntAfter && !hasSock) {
-        decision = wayTo(pimDoor, door().hasPim);
+        decision = wayTo(pimDoor, door().holdsPim());
     } else {
         const int d = 6 / level;
         decision = gameRand() % d == 0 && lastActed != 1 ? 1 : 0;
     }
     if (decision == 2) {
-        decision = door().kind == vaultRed ? 1 : 0;
+        decision = door().doorKind() == vaultRed ? 1 : 0;
     } else if (decision == 3) {
-        decision = door().kind == vaultGreen ? 1 : 0;
+        decision = door().doorKind() == vaultGreen ? 1 : 0;
     }
     if (decision == 0) {
         lastActed = 0;
@@ -211,11 +211,11 @@ void VaultSkarle::decide()
 void VaultSkarle::enterDoor()
 {
     VaultDoor& at = door();
-    if (at.doorState != VaultDoor::closed) {
+    if (at.state() != VaultDoor::closed) {
         return;
     }
-    if ((at.hasPim && !hasSock) || at.hasBubble) {
-        at.showContents = true;
+    if ((at.holdsPim() && !hasSock) || at.holdsBubble()) {
+        at.revealOnNextOpen();
     }
     at.open();
     stepTimer.restart();
@@ -307,7 +307,7 @@ Ombrel::TaskBody VaultSock::run()
             hero->catchSock();
             break;
         }
-        if (skarle != nullptr && skarle->present && skarle->hitTest(animation.x, animation.y)) {
+        if (skarle != nullptr && skarle->isPresent() && skarle->hitTest(animation.x, animation.y)) {
             hitSound.play();
             skarle->takeSock();
             break;

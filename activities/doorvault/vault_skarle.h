@@ -41,10 +41,12 @@ public:
     bool hitTest(int px, int py);
     void shutDown();
 
-    int notifyCode = 0;
-    bool hasSock = false;
-    DoorRef position;
-    bool present = true;
+    // The code of the notification sent last.
+    int notification() const { return notifyCode; }
+    DoorRef standsAt() const { return position; }
+    bool holdsSock() const { return hasSock; }
+    // On the screen and in play: not carried away.
+    bool isPresent() const { return present; }
 
 private:
     VaultDoor& door() const { return vaultDoorAt(*tracks, position); }
@@ -81,6 +83,10 @@ private:
     int hopWaitMs = 1500;
     int huntAfter;
     RateTimer huntTimer;
+    int notifyCode = 0;
+    bool hasSock = false;
+    DoorRef position;
+    bool present = true;
 };
 
 // A sock falling from above the screen, 5 px a frame, on one of lanes evenly
@@ -95,10 +101,11 @@ public:
 
     int x() const { return animation.x; }
     int y() const { return animation.y; }
-
-    bool stopRequested = false;
+    // Ends the sock at its next step.
+    void requestStop() { stopRequested = true; }
 
 private:
+    bool stopRequested = false;
     Ombrel::Animation animation{"ga4eSK_0"};
     Ombrel::Screen* screen;
     VaultHobbinax* hero;

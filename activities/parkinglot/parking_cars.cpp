@@ -93,6 +93,43 @@ ParkingSpace::ParkingSpace(const ParkingSpaceData& data, int number)
     label.setText(text, true);
 }
 
+bool ParkingSpace::requireColour(char letter, Ombrel::Layer* layer)
+{
+    colour = letter;
+    if (orientation > spaceSouth) {
+        return false;
+    }
+    colourRequired = 1;
+    marker.setDepth(1);
+    layer->add(&marker);
+    markerAdded = 1;
+    const int offset = size == 1 ? 30 : size == 2 ? 74 : size == 3 ? 120 : 0;
+    marker.x = x;
+    marker.y = y;
+    switch (orientation) {
+    case spaceEast: marker.x += offset; break;
+    case spaceWest: marker.x -= offset; break;
+    case spaceNorth: marker.y -= offset; break;
+    default: marker.y += offset; break;
+    }
+    switch (colour) {
+    case 'g': marker.colour = 0x5000FF00u; break;
+    case 'o': marker.colour = 0x50FF8000u; break;
+    case 'r': marker.colour = 0x50FF0000u; break;
+    case 'y': marker.colour = 0x50FFFF00u; break;
+    default: marker.colour = 0; break;
+    }
+    const bool across = orientation == spaceEast || orientation == spaceWest;
+    marker.width = across ? 6 : 32;
+    marker.height = across ? 32 : 6;
+    return true;
+}
+
+bool ParkingSpace::liesUnder(Ombrel::Animation& sprite) const
+{
+    return sprite.hitTest(x, y - 12) || sprite.hitTest(x, y + 12);
+}
+
 // ---- The lot's shared state ----
 
 ParkingLotWorld::ParkingLotWorld()
@@ -137,10 +174,11 @@ void ParkingLotWorld::unloadSounds()
 void ParkingLotWorld::explodeAt(Car* car)
 {
     if (car != nullptr) {
-        explosionAnimation.x = car->current->x;
-        explosionAnimation.y = car->current->y;
-        explosionAnimation.width = car->current->width;
-        explosionAnimation.height = car->current->height;
+        const Ombrel::Animation& sprite = car->sprite();
+        explosionAnimation.x = sprite.x;
+        explosionAnimation.y = sprite.y;
+        explosionAnimation.width = sprite.width;
+        explosionAnimation.height = sprite.height;
         car->hideSprite();
     }
     explosionAnimation.visible = true;
@@ -152,7 +190,7 @@ void ParkingLotWorld::explodeAt(Car* car)
 Car* nextQueuedCar()
 {
     for (const std::unique_ptr<Car>& car : lotWorld.carList) {
-        if (car->state != Car::queued) {
+        if (car->currentState() != Car::queued) {
             continue;
         }
         if (car->isSpecial()) {
@@ -168,7 +206,7 @@ Car* nextQueuedCar()
 Car* carInSpace(const ParkingSpace* space)
 {
     for (const std::unique_ptr<Car>& car : lotWorld.carList) {
-        if (car->targetSpace == space) {
+        if (car->isBoundFor(space)) {
             return car.get();
         }
     }
@@ -178,7 +216,7 @@ Car* carInSpace(const ParkingSpace* space)
 ParkingSpace* spaceUnder(Ombrel::Animation& sprite)
 {
     for (const std::unique_ptr<ParkingSpace>& space : lotWorld.spaceList) {
-        if (sprite.hitTest(space->x, space->y - 12) || sprite.hitTest(space->x, space->y + 12)) {
+        if (space->liesUnder(sprite)) {
             return space.get();
         }
     }
@@ -189,17 +227,17 @@ bool hSpaceFree()
 {
     const int wanted = lotWorld.lotKind == '3' ? 2 : 3;
     return std::any_of(lotWorld.spaceList.begin(), lotWorld.spaceList.end(), [wanted](const auto& space) {
-        return space->colour == 'h' && space->freeUnits == wanted;
+        return space->hRoomOf(wanted);
     });
 }
 
 // ---- Car ----
 
-Car::Car(Ombrel::Screen* screen, int carType, char colourLetter)
-    : type(carType), colour(colourLetter),
+Car::Car(Ombrel::Screen* screen, int units, char colourLetter)
+    : type(units), colour(colourLetter),
       sprites{Ombrel::Animation(""), Ombrel::Animation(""), Ombrel::Animation(""), Ombrel::Animation("")},
-      current(&sprites[0]), engine(&lotWorld.engines[carType - 1]),
-      park(&lotWorld.parks[carType - 1])
+      current(&sprites[0]), engine(&lotWorld.engines[units - 1]),
+      park(&lotWorld.parks[units - 1])
 {
     keyboard.setClient(this);
     for (int k = 0; k < 4; ++k) {
@@ -306,6 +344,24 @@ void Car::showParked(int newHeading)
     current->setFrame(frame);
     current->visible = true;
     heading = requestedHeading = newHeading;
+}
+
+void Car::parkIn(ParkingSpace& space)
+{
+    targetSpace = &space;
+    const int facing = space.orientation == spaceEast    ? east
+                       : space.orientation == spaceWest  ? west
+                       : space.orientation == spaceNorth ? north
+                                                         : south;
+    showParked(facing);
+    if (space.orientation == spaceNorth || space.orientation == spaceSouth) {
+        placeAt(space.x, slotY(space));
+    } else {
+        placeAt(slotX(space), space.y);
+    }
+    state = parked;
+    deactivate();
+    space.freeUnits -= type;
 }
 
 int Car::slotX(const ParkingSpace& space) const

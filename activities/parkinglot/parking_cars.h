@@ -36,6 +36,18 @@ class ParkingSpace {
 public:
     ParkingSpace(const ParkingSpaceData& data, int number);
 
+    // The space takes the colour; a row of units (not a lane) then asks for it
+    // and shows its marker on layer. True when it does.
+    bool requireColour(char letter, Ombrel::Layer* layer);
+    // Its reference point lies under the sprite (12 px above or below it).
+    bool liesUnder(Ombrel::Animation& sprite) const;
+    // An 'h' space with exactly units free.
+    bool hRoomOf(int units) const { return colour == 'h' && freeUnits == units; }
+
+private:
+    // The cars park in it, take its units and check its colour and orientation.
+    friend class Car;
+
     Ombrel::Text label;
     int x;
     int y;
@@ -52,11 +64,29 @@ class Car;
 
 // What the cars and the scene share while a level plays: speeds, lists, paths,
 // the collision map, the crash pictures, the lot's sounds and the flags the cars
-// raise for the scene's script.
-struct ParkingLotWorld {
+// raise for the scene's script. Only the cars, the scene and the list helpers
+// below work on it.
+class ParkingLotWorld {
+public:
     ParkingLotWorld();
 
     static constexpr int startSpeed = 9;
+
+    // The speed a run starts with: a level without one keeps the last level's.
+    void startRun() { carSpeed = levelSpeed = startSpeed; }
+    // Every sound of the lot loaded (the ambience looping), or unloaded.
+    void loadSounds();
+    void unloadSounds();
+    // The explosion where the car is; that car's sprite hidden.
+    void explodeAt(Car* car);
+
+private:
+    friend class Car;
+    friend class ParkingLot_Scene;
+    friend Car* nextQueuedCar();
+    friend Car* carInSpace(const ParkingSpace* space);
+    friend ParkingSpace* spaceUnder(Ombrel::Animation& sprite);
+    friend bool hSpaceFree();
 
     int carSpeed = startSpeed;
     int levelSpeed = startSpeed;
@@ -95,14 +125,6 @@ struct ParkingLotWorld {
     unsigned char wallCrashVoicePlayed = 0;
     int stoppedReminderTime = 0;
     int driveReminderTime = 0;
-
-    // The speed a run starts with: a level without one keeps the last level's.
-    void startRun() { carSpeed = levelSpeed = startSpeed; }
-    // Every sound of the lot loaded (the ambience looping), or unloaded.
-    void loadSounds();
-    void unloadSounds();
-    // The explosion where the car is; that car's sprite hidden.
-    void explodeAt(Car* car);
 };
 
 extern ParkingLotWorld lotWorld;
@@ -119,7 +141,7 @@ public:
         waiting = 7, reversing = 8
     };
 
-    Car(Ombrel::Screen* screen, int carType, char colourLetter);
+    Car(Ombrel::Screen* screen, int units, char colourLetter);
     ~Car() override;
 
     Ombrel::TaskBody run() override;
@@ -134,21 +156,21 @@ public:
     bool isSpecial() const { return colour == 'f' || colour == 'c'; }
     // A parked car shown in its space: the sprite and frame facing heading.
     void showParked(int heading);
+    // Parked in space from the level's start: shown there, facing into it,
+    // its units taken, the task idle.
+    void parkIn(ParkingSpace& space);
     void hideSprite() { current->visible = false; }
     int slotX(const ParkingSpace& space) const;
     int slotY(const ParkingSpace& space) const;
 
-    int type;
-    char colour;
-    int state = queued;
-    int requestedHeading = headingNone;
-    int heading = headingNone;
-    int targetX = 0;
-    int targetY = 0;
-    ParkingSpace* targetSpace = nullptr;
-    Ombrel::Keyboard keyboard;
-    Ombrel::Animation sprites[4];
-    Ombrel::Animation* current;
+    int carType() const { return type; }
+    char carColour() const { return colour; }
+    int currentState() const { return state; }
+    int currentHeading() const { return heading; }
+    // The sprite shown now: the car's place and size on the lot.
+    const Ombrel::Animation& sprite() const { return *current; }
+    // The space the car parks or parked in.
+    bool isBoundFor(const ParkingSpace* space) const { return targetSpace == space; }
 
 private:
     void setHeading(int newHeading, int oldHeading);
@@ -173,6 +195,17 @@ private:
     void checkExit();
     int spriteIndex() const;
 
+    int type;
+    char colour;
+    int state = queued;
+    int requestedHeading = headingNone;
+    int heading = headingNone;
+    int targetX = 0;
+    int targetY = 0;
+    ParkingSpace* targetSpace = nullptr;
+    Ombrel::Keyboard keyboard;
+    Ombrel::Animation sprites[4];
+    Ombrel::Animation* current;
     int reverseDistance = 0;
     Ombrel::Sound* engine;
     Ombrel::Sound* park;

@@ -209,61 +209,17 @@ void ParkingLot_Scene::loadLevel()
     for (const ParkedCarToken& token : read.parked) {
         ParkingSpace& space = *w.spaceList[static_cast<std::size_t>(token.space - 1)];
         w.carList.push_back(std::make_unique<Car>(&screen, token.type, token.colour));
-        Car& car = *w.carList.back();
-        car.targetSpace = &space;
-        const int facing = space.orientation == spaceEast    ? east
-                           : space.orientation == spaceWest  ? west
-                           : space.orientation == spaceNorth ? north
-                                                             : south;
-        car.showParked(facing);
-        if (space.orientation == spaceNorth || space.orientation == spaceSouth) {
-            car.placeAt(space.x, car.slotY(space));
-        } else {
-            car.placeAt(car.slotX(space), space.y);
-        }
-        car.state = Car::parked;
-        car.deactivate();
-        space.freeUnits -= token.type;
+        w.carList.back()->parkIn(space);
     }
     for (const SpaceColourToken& token : read.colours) {
         ParkingSpace& space = *w.spaceList[static_cast<std::size_t>(token.space - 1)];
-        space.colour = token.colour;
-        markSpaceColour(space);
+        if (space.requireColour(token.colour, screen.layer(0))) {
+            ++colouredSpaces;
+        }
     }
     parkingLotClock.start(read.time);
     w.crashesLeft = read.crashes;
     data->clear();
-}
-
-void ParkingLot_Scene::markSpaceColour(ParkingSpace& space)
-{
-    if (space.orientation > spaceSouth) {
-        return;
-    }
-    space.colourRequired = 1;
-    space.marker.setDepth(1);
-    screen.layer(0)->add(&space.marker);
-    space.markerAdded = 1;
-    ++colouredSpaces;
-    const int offset = space.size == 1 ? 30 : space.size == 2 ? 74 : space.size == 3 ? 120 : 0;
-    space.marker.x = space.x;
-    space.marker.y = space.y;
-    switch (space.orientation) {
-    case spaceEast: space.marker.x += offset; break;
-    case spaceWest: space.marker.x -= offset; break;
-    case spaceNorth: space.marker.y -= offset; break;
-    default: space.marker.y += offset; break;
-    }
-    switch (space.colour) {
-    case 'g': space.marker.colour = 0x5000FF00u; break;
-    case 'o': space.marker.colour = 0x50FF8000u; break;
-    case 'r': space.marker.colour = 0x50FF0000u; break;
-    case 'y': space.marker.colour = 0x50FFFF00u; break;
-    default: space.marker.colour = 0; break;
-    }
-    const bool across = space.orientation == spaceEast || space.orientation == spaceWest;
-    space.marker.width = across ? 6 : 32;
-    space.marker.height = across ? 32 : 6;
 }
 
 void ParkingLot_Scene::failLevel()
@@ -498,7 +454,7 @@ Ombrel::TaskBody ParkingLot_Scene::run()
             CarPath* path = nullptr;
             if (w.fireLaneCar != nullptr && w.qvrLaneCar != nullptr) {
                 path = &w.firePath;
-            } else if (special.colour == 'f') {
+            } else if (special.carColour() == 'f') {
                 path = w.fireLaneCar != nullptr ? &w.qvrPath : &w.firePath;
             } else {
                 path = w.qvrLaneCar != nullptr ? &w.firePath : &w.qvrPath;
@@ -518,7 +474,7 @@ Ombrel::TaskBody ParkingLot_Scene::run()
         } else if (state == choosing) {
             entryPicture.visible = true;
             honkReminderTime = Ombrel::frameTime() + reminderMs;
-            if (nextCar->colour == 'h' && !hSpaceFree()) {
+            if (nextCar->carColour() == 'h' && !hSpaceFree()) {
                 w.wrongHSpace = 1;
                 failLevel();
                 co_await sleep(0);
@@ -528,23 +484,23 @@ Ombrel::TaskBody ParkingLot_Scene::run()
             car->startDriving(west, true);
             const int entryX = entryPicture.x;
             if (w.lotKind == '1' || w.lotKind == '3') {
-                while (car->current->right() > entryX) {
+                while (car->sprite().right() > entryX) {
                     co_await sleep(100);
                 }
             } else if (w.lotKind == '2') {
-                while (car->current->right() > entryX - 200) {
+                while (car->sprite().right() > entryX - 200) {
                     co_await sleep(100);
                 }
             }
             entryPicture.visible = false;
             currentCar = car;
-            if (car->type == 3 && car->colour == 'l' && announceL) {
+            if (car->carType() == 3 && car->carColour() == 'l' && announceL) {
                 playVO("vo4dML_003");
                 announceL = 0;
-            } else if (car->type == 2 && car->colour == 't' && announceT) {
+            } else if (car->carType() == 2 && car->carColour() == 't' && announceT) {
                 playVO("vo4dML_004");
                 announceT = 0;
-            } else if (car->type == 2 && car->colour == 'u' && announceU) {
+            } else if (car->carType() == 2 && car->carColour() == 'u' && announceU) {
                 playVO("vo4dML_005");
                 announceU = 0;
             }
@@ -563,11 +519,11 @@ Ombrel::TaskBody ParkingLot_Scene::run()
                 }
                 w.exitedCar = nullptr;
                 state = choosing;
-            } else if (currentCar != nullptr && currentCar->state == Car::parked) {
+            } else if (currentCar != nullptr && currentCar->currentState() == Car::parked) {
                 state = choosing;
             }
         } else if (state == specialUnderWay) {
-            if (w.specialCar != nullptr && w.specialCar->state == Car::parked) {
+            if (w.specialCar != nullptr && w.specialCar->currentState() == Car::parked) {
                 w.specialCar = nullptr;
                 state = choosing;
             }

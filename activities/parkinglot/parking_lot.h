@@ -41,7 +41,6 @@ private:
     void showCounts();
     void hideCounts();
     void loadLevel();
-    void markSpaceColour(ParkingSpace& space);
     Ombrel::TaskBody stateStep();
     Ombrel::TaskBody restart();
     Ombrel::TaskBody levelEnd();

@@ -53,13 +53,13 @@ TEST_F(DispatchRun, EveryDemoLevelIsBuiltWithItsFoldersOnTheirSlots)
             problems.push_back(level + ": row " + std::to_string(board.row()));
         }
         for (const auto& folder : board.folders()) {
-            const Ombrel::Image& slot = board.slotPicture(folder->slot);
+            const Ombrel::Image& slot = board.slotPicture(FolderProbe::slot(*folder));
             // The flight aims at the waiting picture and lands within 49 px of the slot.
-            if (distanceBetween(folder->waiting.x, folder->waiting.y, slot.x, slot.y) > 40) {
-                problems.push_back(level + ": a folder lies away from slot " + std::to_string(folder->slot + 1));
+            if (distanceBetween(FolderProbe::waiting(*folder).x, FolderProbe::waiting(*folder).y, slot.x, slot.y) > 40) {
+                problems.push_back(level + ": a folder lies away from slot " + std::to_string(FolderProbe::slot(*folder) + 1));
             }
-            if (folder->tabCount < 2 || folder->tabCount > 4) {
-                problems.push_back(level + ": a folder of " + std::to_string(folder->tabCount) + " tabs");
+            if (FolderProbe::tabCount(*folder) < 2 || FolderProbe::tabCount(*folder) > 4) {
+                problems.push_back(level + ": a folder of " + std::to_string(FolderProbe::tabCount(*folder)) + " tabs");
             }
         }
         checked = requested;

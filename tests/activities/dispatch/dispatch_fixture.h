@@ -18,6 +18,15 @@
 #include <utility>
 #include <vector>
 
+// A folder's state that the captured frames do not show at once, read only.
+struct FolderProbe {
+    static bool delivered(const Folder& folder) { return folder.isDelivered != 0; }
+    static int slot(const Folder& folder) { return folder.slot; }
+    static int tabCount(const Folder& folder) { return folder.tabCount; }
+    static const Ombrel::Image& waiting(const Folder& folder) { return folder.waiting; }
+    static bool tabLit(const Folder& folder, int j) { return folder.highlightedTabs[j].visible; }
+};
+
 namespace DispatchTest {
 
 inline constexpr int stageW = 640, stageH = 480;
@@ -139,7 +148,7 @@ private:
             if (Ombrel::currentScene == &dispatchScene) {
                 delivered.clear();
                 for (const auto& folder : dispatchScene.boardView().folders()) {
-                    delivered.push_back(folder->isDelivered);
+                    delivered.push_back(FolderProbe::delivered(*folder) ? 1 : 0);
                 }
                 started = dispatchScene.startedLevel();
             }

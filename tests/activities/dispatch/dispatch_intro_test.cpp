@@ -32,7 +32,7 @@ protected:
                 wasDown[c] = down;
             }
             if (!board.folders().empty()) {
-                firstDelivered = board.folders().front()->isDelivered;
+                firstDelivered = FolderProbe::delivered(*board.folders().front()) ? 1 : 0;
             }
             if (extra) {
                 extra();

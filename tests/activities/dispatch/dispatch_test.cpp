@@ -162,7 +162,7 @@ TEST_F(DispatchRun, SpeedZeroLightsTheNextTabEveryEightPasses)
             return;
         }
         for (int j = 0; j < 3; ++j) {
-            if (folders[0]->highlightedTabs[j].visible && j != lit) {
+            if (FolderProbe::tabLit(*folders[0], j) && j != lit) {
                 lit = j;
                 changes.push_back(static_cast<int>(backend.elapsed));
             }

@@ -71,18 +71,18 @@ protected:
             f.newLevel = frames.empty() || f.playClock < frames.back().playClock;
             if (const VaultHobbinax* hero = doorVault.heroTask(); hero != nullptr) {
                 f.hero = hero;
-                f.heroTrack = hero->position.track;
-                f.heroDoor = hero->position.door;
+                f.heroTrack = hero->standsAt().track;
+                f.heroDoor = hero->standsAt().door;
                 f.heroX = hero->x();
                 f.heroY = hero->y();
                 f.heroState = hero->currentState();
-                f.heroSock = hero->carryingSock;
+                f.heroSock = hero->carriesSock();
                 f.heroSockTime = hero->sockTime();
             }
             if (const VaultSkarle* skarle = doorVault.antagonist(); skarle != nullptr) {
                 f.skarle = true;
-                f.skarlePresent = skarle->present;
-                f.skarleSock = skarle->hasSock;
+                f.skarlePresent = skarle->isPresent();
+                f.skarleSock = skarle->holdsSock();
             }
             f.trackCount = static_cast<int>(doorVault.doorTracks().size());
             f.buttonFrame = doorVault.wallButton().currentFrame();
@@ -613,7 +613,7 @@ TEST_F(DoorVaultTest, ASockIsSpentOnABubbleDoor)
                  voices.end());
     voices.resize(std::min(voices.size(), expected.size()));
     EXPECT_EQ(voices, expected);
-    EXPECT_TRUE(doorVault.doorTracks().empty() || !doorVault.doorTracks()[0][2]->hasBubble);
+    EXPECT_TRUE(doorVault.doorTracks().empty() || !doorVault.doorTracks()[0][2]->holdsBubble());
     EXPECT_EQ(levelStarts(), 1);
 }
 

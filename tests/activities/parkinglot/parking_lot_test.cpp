@@ -132,10 +132,10 @@ protected:
             f.entries = parkingLot.entryCount();
             if (const Car* car = parkingLot.drivenCar(); car != nullptr) {
                 f.hasCar = true;
-                f.carX = car->current->x;
-                f.carY = car->current->y;
-                f.carState = car->state;
-                f.carHeading = car->heading;
+                f.carX = car->sprite().x;
+                f.carY = car->sprite().y;
+                f.carState = car->currentState();
+                f.carHeading = car->currentHeading();
             }
             f.clockActive = parkingLotClock.isActive();
             f.scene = Ombrel::currentScene != nullptr ? Ombrel::currentScene->name() : "";
