@@ -5,6 +5,7 @@
 #include "engine/files/database.h"
 #include "engine/files/file.h"
 #include "fuzz/memory_files.h"
+#include "game/activity_tables.h"
 #include "game/key_card_file.h"
 #include "game/player_profile.h"
 
@@ -35,11 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)ready;
-    backend.debugOutput.clear();
-    FuzzFiles::remove("keycards/Dispatch.zib");
-    FuzzFiles::remove("desk/Dispatch.zib");
-    FuzzFiles::remove("grumkins.dat");
-
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     FuzzFiles::put("desk/Dispatch.zib", data, size);
 
@@ -65,5 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)exported;
+
+    // Nothing an input built outlives it: libFuzzer runs an input that leaves more
+    // allocated than it found a second time to look for a leak.
+    for (const char* activity : activityNames) {
+        Ombrel::Database::open(activity, keyCardExtension)->clear();
+    }
+    Ombrel::Database::open("grumkins", "dat")->clear();
+    FuzzFiles::remove("keycards/Dispatch.zib");
+    FuzzFiles::remove("desk/Dispatch.zib");
+    FuzzFiles::remove("grumkins.dat");
+    backend.debugOutput.clear();
     return 0;
 }

@@ -86,14 +86,15 @@ KeyCardImport importKeyCards(PlayerProfile& profile, const char* desktop)
     for (const char* activity : activityNames) {
         if (result.desktopKnown) {
             const Kestrum::String source = keyCardPath(desktop, activity);
-            if (Ombrel::fileExists(source.chars()) && result.folderIsLink) {
+            const bool onDesktop = Ombrel::fileExists(source.chars());
+            if (onDesktop && result.folderIsLink) {
                 Ombrel::LoadResult refusal;
                 refusal.status = Ombrel::LoadStatus::unreadable;
                 refusal.message.format("%s stays on the Desktop: %s is a symbolic link", shown(source).c_str(),
                                        keyCardFolder);
                 Ombrel::debugPrint("Key card %s", refusal.message.chars());
                 result.refused.push_back(RefusedKeyCard{Kestrum::String(activity), refusal});
-            } else if (Ombrel::fileExists(source.chars())) {
+            } else if (onDesktop) {
                 const Ombrel::LoadResult read = readKeyCardFile(activity, desktop);
                 if (!read.ok()) {
                     Ombrel::debugPrint("Key card %s is not a key-card file and stays on the Desktop: %s",

@@ -147,13 +147,14 @@ private:
             const Kestrum::String name = bytes(q, equals != nullptr ? equals : end);
             Kestrum::Node* entry = target->addNamedChild(nullptr, name.chars());
             entry->flag = flagged ? 1 : 0;
-            // A line of blanks is an entry without name or value, which is written back
-            // as an empty line: the file would read otherwise.
-            if (equals == nullptr && entry->name()[0] == 0 && namelessLine_ == 0) {
+            const Kestrum::String value = equals != nullptr ? bytes(equals + 1, end) : Kestrum::String();
+            // A line of blanks or a lone "=" is an entry without name or value, which is
+            // written back as an empty line: the file would read otherwise.
+            if (entry->name()[0] == 0 && value.length() == 0 && namelessLine_ == 0) {
                 namelessLine_ = line_ + 1;
             }
             if (equals != nullptr) {
-                entry->value() = bytes(equals + 1, end);
+                entry->value() = value;
             }
             last = entry;
             p_ = pastLineEnd(end);

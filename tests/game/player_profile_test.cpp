@@ -636,6 +636,8 @@ TEST_F(PlayerProfileTest, AFileReadOnlyInPartIsKeptAsideAndWhatWasReadIsPlayed)
         {"text before a topic", "\v[Tupp]\r\n" + tupp, "text before a topic at byte 0", "Tupp", 2},
         {"a line of blanks among the entries", tupp.substr(0, tupp.size() - 2) + " \f\r\n[Gaddle\r\n\r\n",
          "an entry without a name at line", "Tupp", 2},
+        {"a lone = among the entries", tupp.substr(0, tupp.size() - 2) + "=\r\n[Gaddle\r\n\r\n",
+         "an entry without a name at line", "Tupp", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
