@@ -32,7 +32,31 @@ struct Job {
     Span32 span32 = nullptr;
     Span8 span8 = nullptr;
     SpanStored spanStored = nullptr;
+    StoredRuns storedRuns = nullptr;
     SpanContext context;
+};
+
+// The visible columns of one scaled source row, resolved through the column
+// map: the source pixel's bytes and alpha per column, and the stretches of
+// columns that fall on drawn source pixels.
+struct ScaledRow {
+    struct Stretch {
+        int start;
+        int count;
+    };
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> alphas;
+    std::vector<Stretch> stretches;
+
+    void reserve(int width)
+    {
+        const auto n = static_cast<std::size_t>(width);
+        if (alphas.size() < n) {
+            pixels.resize(n * 4);
+            alphas.resize(n);
+            stretches.reserve(n);
+        }
+    }
 };
 
 // The source index that a scaled destination index takes.
@@ -41,6 +65,10 @@ inline int scaledIndex(std::int64_t i, std::int64_t step, int sourceSize)
     const std::int64_t index = (0x8000 + i * step) >> 16;
     return index < sourceSize ? static_cast<int>(index) : sourceSize - 1;
 }
+
+// The readers and loops below are also instantiated by the kernel files, each
+// for its own instruction set: internal linkage keeps their copies apart.
+namespace {
 
 // Raw rows of width pixels of pixelBytes bytes each.
 template <int pixelBytes>
@@ -152,29 +180,6 @@ struct Pixels8 {
             job.spanStored(job.context, dst, stored + (p - pixelBase) * 4, alphas, n);
         } else {
             job.span8(job.context, dst, p, alphas, n);
-        }
-    }
-};
-
-// The visible columns of one scaled source row, resolved through the column
-// map: the source pixel's bytes and alpha per column, and the stretches of
-// columns that fall on drawn source pixels.
-struct ScaledRow {
-    struct Stretch {
-        int start;
-        int count;
-    };
-    std::vector<std::uint8_t> pixels;
-    std::vector<std::uint8_t> alphas;
-    std::vector<Stretch> stretches;
-
-    void reserve(int width)
-    {
-        const auto n = static_cast<std::size_t>(width);
-        if (alphas.size() < n) {
-            pixels.resize(n * 4);
-            alphas.resize(n);
-            stretches.reserve(n);
         }
     }
 };
@@ -301,4 +306,5 @@ void drawTurned(Rows rows, const Pixels& pixels, int width, int height, std::uin
     }
 }
 
+} // namespace
 } // namespace Ombrel::Blitting

@@ -3,6 +3,7 @@
 // files only, each compiled for its own instruction set, so everything here
 // has internal linkage: no copy built for one instruction set can stand in
 // for another's.
+#include "engine/blitter/pixel_loops.h"
 #include "engine/blitter/span_kernels.h"
 
 #include <cstdint>
@@ -609,6 +610,28 @@ void spanStored(const SpanContext& context, std::uint32_t* dst, const std::uint8
     }
 }
 
+// Pixels8 drawn by the kernel of op directly rather than through the job.
+template <typename L, Op op, bool withAlpha>
+struct DirectStored : Pixels8<withAlpha> {
+    void draw(const Job& job, std::uint32_t* dst, const std::uint8_t* p, const std::uint8_t* alphas, int n) const
+    {
+        spanStored<L, op>(job.context, dst, this->stored + (p - this->pixelBase) * 4, alphas, n);
+    }
+};
+
+template <typename L, Op op>
+void storedRuns(const Job& job, const std::uint8_t* data, bool wide, const std::uint8_t* alphas,
+    const std::uint8_t* colours)
+{
+    constexpr bool withAlpha = op == Op::alpha || op == Op::alphaSkippingZero;
+    const DirectStored<L, op, withAlpha> pixels{{job.context.palette, data, alphas, colours}};
+    if (wide) {
+        drawUnscaled(job, RunLengthRows<1, true>{data, job.sourceWidth}, pixels);
+    } else {
+        drawUnscaled(job, RunLengthRows<1, false>{data, job.sourceWidth}, pixels);
+    }
+}
+
 // The table of one lane width.
 template <typename L>
 constexpr SpanKernels kernelsOf(const char* name)
@@ -619,7 +642,8 @@ constexpr SpanKernels kernelsOf(const char* name)
         {span8<L, Op::copy>, span8<L, Op::alphaSkippingZero>, span8<L, Op::alpha>, span8<L, Op::opacity>,
             span8<L, Op::opacitySkippingZero>},
         {spanStored<L, Op::copy>, spanStored<L, Op::alphaSkippingZero>, spanStored<L, Op::alpha>,
-            spanStored<L, Op::opacity>, spanStored<L, Op::opacitySkippingZero>}};
+            spanStored<L, Op::opacity>, spanStored<L, Op::opacitySkippingZero>},
+        {storedRuns<L, Op::copy>, nullptr, storedRuns<L, Op::alpha>, storedRuns<L, Op::opacity>, nullptr}};
 }
 
 } // namespace
