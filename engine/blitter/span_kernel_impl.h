@@ -553,9 +553,10 @@ struct PairStep {
 
 // Applies the operation to n pixels: the alpha operations 2N at a time
 // first, then N at a time and the rest as one part vector; without lanes,
-// one pixel at a time through the product table.
+// one pixel at a time through the product table. Always inlined, so that a
+// row walk drawing run after run keeps its constants in registers.
 template <typename L, Op op, typename Pixels>
-void applySpan(const SpanContext& context, std::uint32_t* dst, const Pixels& pixels, int n)
+[[gnu::always_inline]] inline void applySpan(const SpanContext& context, std::uint32_t* dst, const Pixels& pixels, int n)
 {
     if constexpr (std::is_same_v<L, void>) {
         for (int i = 0; i < n; ++i) {
