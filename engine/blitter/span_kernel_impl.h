@@ -601,7 +601,7 @@ void span8(const SpanContext& context, std::uint32_t* dst, const std::uint8_t* i
 }
 
 template <typename L, Op op>
-[[gnu::always_inline]] inline void spanStored(const SpanContext& context, std::uint32_t* dst, const std::uint8_t* colours,
+void spanStored(const SpanContext& context, std::uint32_t* dst, const std::uint8_t* colours,
     const std::uint8_t* alphas, int n)
 {
     if constexpr (op == Op::copy) {
