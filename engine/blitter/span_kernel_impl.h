@@ -148,6 +148,8 @@ struct Sse2Lanes {
     }
     static V equal(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    // One bit per byte of mask: its top bit.
+    static int bits(V mask) { return _mm_movemask_epi8(mask); }
     static V select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
     // 16-bit lanes of 2N pixels: the lanes of a and b packed, in the order
     // that low16 and high16 take apart again.
@@ -518,7 +520,10 @@ struct PairStep {
     {
         const V a = pixels.template alphas16<L>(i);
         const V opaque = L::equal16(a, ff);
-        if (L::all(opaque)) {
+        // Two mask bits per pixel: the first N pixels in the low half.
+        constexpr int half = (1 << 2 * L::N) - 1;
+        const int opaqueBits = L::bits(opaque);
+        if (opaqueBits == (half << 2 * L::N | half)) {
             return pixels.template copyOpaque<L, 2 * L::N>(at, i, n);
         }
         V keep = L::sub16(ff, a);
@@ -532,16 +537,24 @@ struct PairStep {
         // take is 256 just where the pixel is opaque, so its bit 8 is c's weight for the top byte.
         const V take = L::sub16(a, opaque);
         const V keepTop = L::butNot(opaque, top);
+        // A half all opaque is its colours: the rim of a sprite is often
+        // narrower than a pair.
         const V c0 = pixels.template colours<L>(i);
+        if ((opaqueBits & half) == half) {
+            L::store(at, c0);
+        } else {
+            const V take0 = L::low16(take, take);
+            L::store(at, L::blend(L::load(at), c0,
+                             {take0, L::low16(keep, keep), L::both(take0, takeTopMask), L::low16(keep, keepTop)}));
+        }
         const V c1 = pixels.template colours<L>(i + L::N);
-        const V d0 = L::load(at);
-        const V d1 = L::load(at + L::N);
-        const V take0 = L::low16(take, take);
-        const V take1 = L::high16(take, take);
-        L::store(at,
-            L::blend(d0, c0, {take0, L::low16(keep, keep), L::both(take0, takeTopMask), L::low16(keep, keepTop)}));
-        L::store(at + L::N,
-            L::blend(d1, c1, {take1, L::high16(keep, keep), L::both(take1, takeTopMask), L::high16(keep, keepTop)}));
+        if (opaqueBits >> 2 * L::N == half) {
+            L::store(at + L::N, c1);
+        } else {
+            const V take1 = L::high16(take, take);
+            L::store(at + L::N, L::blend(L::load(at + L::N), c1,
+                                    {take1, L::high16(keep, keep), L::both(take1, takeTopMask), L::high16(keep, keepTop)}));
+        }
         return 2 * L::N;
     }
 
