@@ -201,6 +201,13 @@ void drawUnscaled(const Job& job, Rows rows, const Pixels& pixels)
     const int low = job.clipLeft;
     const int high = job.sourceWidth - job.clipRight;
     std::uint32_t* dst = job.dst;
+    if (low == 0 && high == job.sourceWidth) {
+        // Unclipped columns: each stretch as it is.
+        for (int r = 0; r < job.visibleHeight; ++r, dst += job.targetWidth) {
+            rows.row([&](int x, int n, const std::uint8_t* p) { pixels.draw(job, dst + x, p, pixels.alphasOf(p), n); });
+        }
+        return;
+    }
     for (int r = 0; r < job.visibleHeight; ++r, dst += job.targetWidth) {
         rows.row([&](int x, int n, const std::uint8_t* p) {
             const int from = std::max(x, low);
