@@ -537,10 +537,13 @@ struct PairStep {
         // take is 256 just where the pixel is opaque, so its bit 8 is c's weight for the top byte.
         const V take = L::sub16(a, opaque);
         const V keepTop = L::butNot(opaque, top);
-        // A half all opaque is its colours: the rim of a sprite is often
-        // narrower than a pair.
+        // A half all opaque is its colours: the rim of a run-length sprite
+        // is often narrower than a pair. Raw pictures (alphaSkippingZero),
+        // such as a frame of varied alpha, blend both halves: there the test
+        // costs more than it saves.
+        constexpr bool byHalves = op == Op::alpha;
         const V c0 = pixels.template colours<L>(i);
-        if ((opaqueBits & half) == half) {
+        if (byHalves && (opaqueBits & half) == half) {
             L::store(at, c0);
         } else {
             const V take0 = L::low16(take, take);
@@ -548,7 +551,7 @@ struct PairStep {
                              {take0, L::low16(keep, keep), L::both(take0, takeTopMask), L::low16(keep, keepTop)}));
         }
         const V c1 = pixels.template colours<L>(i + L::N);
-        if (opaqueBits >> 2 * L::N == half) {
+        if (byHalves && opaqueBits >> 2 * L::N == half) {
             L::store(at + L::N, c1);
         } else {
             const V take1 = L::high16(take, take);
