@@ -58,6 +58,10 @@ void drawWithPixels(const Picture& picture, const Job& job, bool scaled, const P
 
 void drawPicture(const Picture& picture, const Job& job, bool scaled, ScaledRow& row)
 {
+    if (picture.stored != nullptr && !scaled && picture.kind != codingRaw && job.storedRuns != nullptr) {
+        return job.storedRuns(job, picture.data, picture.kind == codingRunLength16, picture.alphaStream,
+            picture.stored);
+    }
     if (!picture.indexed) {
         drawWithPixels(picture, job, scaled, Pixels32{}, row);
     } else if (picture.alphaStream != nullptr) {
@@ -279,6 +283,7 @@ void Blit32::blit(const BlitTarget& target)
     job.span32 = kernels.span32[static_cast<int>(op)];
     job.span8 = kernels.span8[static_cast<int>(op)];
     job.spanStored = kernels.spanStored[static_cast<int>(op)];
+    job.storedRuns = kernels.storedRuns[static_cast<int>(op)];
     job.context.products = &productTable;
     job.context.opacity = opacity;
     job.context.palette = picture.palette;

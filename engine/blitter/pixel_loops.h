@@ -32,7 +32,31 @@ struct Job {
     Span32 span32 = nullptr;
     Span8 span8 = nullptr;
     SpanStored spanStored = nullptr;
+    StoredRuns storedRuns = nullptr;
     SpanContext context;
+};
+
+// The visible columns of one scaled source row, resolved through the column
+// map: the source pixel's bytes and alpha per column, and the stretches of
+// columns that fall on drawn source pixels.
+struct ScaledRow {
+    struct Stretch {
+        int start;
+        int count;
+    };
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> alphas;
+    std::vector<Stretch> stretches;
+
+    void reserve(int width)
+    {
+        const auto n = static_cast<std::size_t>(width);
+        if (alphas.size() < n) {
+            pixels.resize(n * 4);
+            alphas.resize(n);
+            stretches.reserve(n);
+        }
+    }
 };
 
 // The source index that a scaled destination index takes.
@@ -41,6 +65,10 @@ inline int scaledIndex(std::int64_t i, std::int64_t step, int sourceSize)
     const std::int64_t index = (0x8000 + i * step) >> 16;
     return index < sourceSize ? static_cast<int>(index) : sourceSize - 1;
 }
+
+// The readers and loops below are also instantiated by the kernel files, each
+// for its own instruction set: internal linkage keeps their copies apart.
+namespace {
 
 // Raw rows of width pixels of pixelBytes bytes each.
 template <int pixelBytes>
@@ -156,29 +184,6 @@ struct Pixels8 {
     }
 };
 
-// The visible columns of one scaled source row, resolved through the column
-// map: the source pixel's bytes and alpha per column, and the stretches of
-// columns that fall on drawn source pixels.
-struct ScaledRow {
-    struct Stretch {
-        int start;
-        int count;
-    };
-    std::vector<std::uint8_t> pixels;
-    std::vector<std::uint8_t> alphas;
-    std::vector<Stretch> stretches;
-
-    void reserve(int width)
-    {
-        const auto n = static_cast<std::size_t>(width);
-        if (alphas.size() < n) {
-            pixels.resize(n * 4);
-            alphas.resize(n);
-            stretches.reserve(n);
-        }
-    }
-};
-
 // Draws the visible rows unscaled: the first clipTop rows are passed over,
 // and of each row only the columns in [clipLeft, sourceWidth - clipRight).
 template <typename Rows, typename Pixels>
@@ -196,6 +201,13 @@ void drawUnscaled(const Job& job, Rows rows, const Pixels& pixels)
     const int low = job.clipLeft;
     const int high = job.sourceWidth - job.clipRight;
     std::uint32_t* dst = job.dst;
+    if (low == 0 && high == job.sourceWidth) {
+        // Unclipped columns: each stretch as it is.
+        for (int r = 0; r < job.visibleHeight; ++r, dst += job.targetWidth) {
+            rows.row([&](int x, int n, const std::uint8_t* p) { pixels.draw(job, dst + x, p, pixels.alphasOf(p), n); });
+        }
+        return;
+    }
     for (int r = 0; r < job.visibleHeight; ++r, dst += job.targetWidth) {
         rows.row([&](int x, int n, const std::uint8_t* p) {
             const int from = std::max(x, low);
@@ -301,4 +313,5 @@ void drawTurned(Rows rows, const Pixels& pixels, int width, int height, std::uin
     }
 }
 
+} // namespace
 } // namespace Ombrel::Blitting

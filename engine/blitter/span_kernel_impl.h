@@ -3,6 +3,7 @@
 // files only, each compiled for its own instruction set, so everything here
 // has internal linkage: no copy built for one instruction set can stand in
 // for another's.
+#include "engine/blitter/pixel_loops.h"
 #include "engine/blitter/span_kernels.h"
 
 #include <cstdint>
@@ -147,6 +148,8 @@ struct Sse2Lanes {
     }
     static V equal(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    // One bit per byte of mask: its top bit.
+    static int bits(V mask) { return _mm_movemask_epi8(mask); }
     static V select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
     // 16-bit lanes of 2N pixels: the lanes of a and b packed, in the order
     // that low16 and high16 take apart again.
@@ -517,7 +520,10 @@ struct PairStep {
     {
         const V a = pixels.template alphas16<L>(i);
         const V opaque = L::equal16(a, ff);
-        if (L::all(opaque)) {
+        // Two mask bits per pixel: the first N pixels in the low half.
+        constexpr int half = (1 << 2 * L::N) - 1;
+        const int opaqueBits = L::bits(opaque);
+        if (opaqueBits == (half << 2 * L::N | half)) {
             return pixels.template copyOpaque<L, 2 * L::N>(at, i, n);
         }
         V keep = L::sub16(ff, a);
@@ -531,16 +537,27 @@ struct PairStep {
         // take is 256 just where the pixel is opaque, so its bit 8 is c's weight for the top byte.
         const V take = L::sub16(a, opaque);
         const V keepTop = L::butNot(opaque, top);
+        // A half all opaque is its colours: the rim of a run-length sprite
+        // is often narrower than a pair. Raw pictures (alphaSkippingZero),
+        // such as a frame of varied alpha, blend both halves: there the test
+        // costs more than it saves.
+        constexpr bool byHalves = op == Op::alpha;
         const V c0 = pixels.template colours<L>(i);
+        if (byHalves && (opaqueBits & half) == half) {
+            L::store(at, c0);
+        } else {
+            const V take0 = L::low16(take, take);
+            L::store(at, L::blend(L::load(at), c0,
+                             {take0, L::low16(keep, keep), L::both(take0, takeTopMask), L::low16(keep, keepTop)}));
+        }
         const V c1 = pixels.template colours<L>(i + L::N);
-        const V d0 = L::load(at);
-        const V d1 = L::load(at + L::N);
-        const V take0 = L::low16(take, take);
-        const V take1 = L::high16(take, take);
-        L::store(at,
-            L::blend(d0, c0, {take0, L::low16(keep, keep), L::both(take0, takeTopMask), L::low16(keep, keepTop)}));
-        L::store(at + L::N,
-            L::blend(d1, c1, {take1, L::high16(keep, keep), L::both(take1, takeTopMask), L::high16(keep, keepTop)}));
+        if (byHalves && opaqueBits >> 2 * L::N == half) {
+            L::store(at + L::N, c1);
+        } else {
+            const V take1 = L::high16(take, take);
+            L::store(at + L::N, L::blend(L::load(at + L::N), c1,
+                                    {take1, L::high16(keep, keep), L::both(take1, takeTopMask), L::high16(keep, keepTop)}));
+        }
         return 2 * L::N;
     }
 
@@ -552,9 +569,10 @@ struct PairStep {
 
 // Applies the operation to n pixels: the alpha operations 2N at a time
 // first, then N at a time and the rest as one part vector; without lanes,
-// one pixel at a time through the product table.
+// one pixel at a time through the product table. Always inlined, so that a
+// row walk drawing run after run keeps its constants in registers.
 template <typename L, Op op, typename Pixels>
-void applySpan(const SpanContext& context, std::uint32_t* dst, const Pixels& pixels, int n)
+[[gnu::always_inline]] inline void applySpan(const SpanContext& context, std::uint32_t* dst, const Pixels& pixels, int n)
 {
     if constexpr (std::is_same_v<L, void>) {
         for (int i = 0; i < n; ++i) {
@@ -609,6 +627,28 @@ void spanStored(const SpanContext& context, std::uint32_t* dst, const std::uint8
     }
 }
 
+// Pixels8 drawn by the kernel of op directly rather than through the job.
+template <typename L, Op op, bool withAlpha>
+struct DirectStored : Pixels8<withAlpha> {
+    void draw(const Job& job, std::uint32_t* dst, const std::uint8_t* p, const std::uint8_t* alphas, int n) const
+    {
+        spanStored<L, op>(job.context, dst, this->stored + (p - this->pixelBase) * 4, alphas, n);
+    }
+};
+
+template <typename L, Op op>
+void storedRuns(const Job& job, const std::uint8_t* data, bool wide, const std::uint8_t* alphas,
+    const std::uint8_t* colours)
+{
+    constexpr bool withAlpha = op == Op::alpha || op == Op::alphaSkippingZero;
+    const DirectStored<L, op, withAlpha> pixels{{job.context.palette, data, alphas, colours}};
+    if (wide) {
+        drawUnscaled(job, RunLengthRows<1, true>{data, job.sourceWidth}, pixels);
+    } else {
+        drawUnscaled(job, RunLengthRows<1, false>{data, job.sourceWidth}, pixels);
+    }
+}
+
 // The table of one lane width.
 template <typename L>
 constexpr SpanKernels kernelsOf(const char* name)
@@ -619,7 +659,8 @@ constexpr SpanKernels kernelsOf(const char* name)
         {span8<L, Op::copy>, span8<L, Op::alphaSkippingZero>, span8<L, Op::alpha>, span8<L, Op::opacity>,
             span8<L, Op::opacitySkippingZero>},
         {spanStored<L, Op::copy>, spanStored<L, Op::alphaSkippingZero>, spanStored<L, Op::alpha>,
-            spanStored<L, Op::opacity>, spanStored<L, Op::opacitySkippingZero>}};
+            spanStored<L, Op::opacity>, spanStored<L, Op::opacitySkippingZero>},
+        {storedRuns<L, Op::copy>, nullptr, storedRuns<L, Op::alpha>, storedRuns<L, Op::opacity>, nullptr}};
 }
 
 } // namespace

@@ -37,11 +37,20 @@ using Span8 = void (*)(const SpanContext& context, std::uint32_t* dst, const std
 using SpanStored = void (*)(const SpanContext& context, std::uint32_t* dst, const std::uint8_t* colours,
     const std::uint8_t* alphas, int n);
 
+struct Job;
+// The rows of an 8-bit run-length picture (16-bit counts when wide) drawn
+// unscaled as the job places them, from the colours looked up ahead and the
+// alpha stream: the row walk and the kernel in one, with no call per run.
+using StoredRuns = void (*)(const Job& job, const std::uint8_t* data, bool wide, const std::uint8_t* alphas,
+    const std::uint8_t* colours);
+
 struct SpanKernels {
     const char* name;
     Span32 span32[opCount];
     Span8 span8[opCount];
     SpanStored spanStored[opCount];
+    // Null for the operations a run-length picture drawn unscaled never takes.
+    StoredRuns storedRuns[opCount];
 };
 
 // Plain C++, one pixel at a time through the product table.
