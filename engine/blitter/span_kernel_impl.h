@@ -627,13 +627,28 @@ void spanStored(const SpanContext& context, std::uint32_t* dst, const std::uint8
     }
 }
 
-// Pixels8 drawn by the kernel of op directly rather than through the job.
+// Pixels8 drawn by the kernel of op directly rather than through the job. A
+// pixel's alpha and stored colour lie at fixed distances from it (its offset
+// in the stored colours times four), taken as address arithmetic once per
+// picture rather than as an offset per run.
 template <typename L, Op op, bool withAlpha>
 struct DirectStored : Pixels8<withAlpha> {
-    void draw(const Job& job, std::uint32_t* dst, const std::uint8_t* p, const std::uint8_t* alphas, int n) const
+    DirectStored(const Color* colourTable, const std::uint8_t* data, const std::uint8_t* alphas,
+        const std::uint8_t* colours)
+        : Pixels8<withAlpha>{colourTable, data, alphas, colours},
+          alphaShift(reinterpret_cast<std::uintptr_t>(alphas) - reinterpret_cast<std::uintptr_t>(data)),
+          storedShift(reinterpret_cast<std::uintptr_t>(colours) - 4 * reinterpret_cast<std::uintptr_t>(data))
     {
-        spanStored<L, op>(job.context, dst, this->stored + (p - this->pixelBase) * 4, alphas, n);
     }
+    void draw(const Job& job, std::uint32_t* dst, const std::uint8_t* p, const std::uint8_t*, int n) const
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const auto* alphas = withAlpha ? reinterpret_cast<const std::uint8_t*>(at + alphaShift) : nullptr;
+        spanStored<L, op>(job.context, dst, reinterpret_cast<const std::uint8_t*>(4 * at + storedShift), alphas, n);
+    }
+
+    std::uintptr_t alphaShift;
+    std::uintptr_t storedShift;
 };
 
 template <typename L, Op op>
@@ -641,7 +656,7 @@ void storedRuns(const Job& job, const std::uint8_t* data, bool wide, const std::
     const std::uint8_t* colours)
 {
     constexpr bool withAlpha = op == Op::alpha || op == Op::alphaSkippingZero;
-    const DirectStored<L, op, withAlpha> pixels{{job.context.palette, data, alphas, colours}};
+    const DirectStored<L, op, withAlpha> pixels(job.context.palette, data, alphas, colours);
     if (wide) {
         drawUnscaled(job, RunLengthRows<1, true>{data, job.sourceWidth}, pixels);
     } else {
