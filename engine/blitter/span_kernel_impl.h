@@ -588,10 +588,16 @@ template <typename L, Op op, typename Pixels>
             while (i + 2 * L::N <= n) {
                 i += pair.apply(dst + i, pixels, i, n);
             }
-        }
+            // Fewer than 2N left: at most one whole vector.
+            if (i + L::N <= n) {
+                step.template apply<true>(dst + i, pixels, i, L::N);
+                i += L::N;
+            }
+        } else {
 #pragma GCC unroll 2
-        for (; i + L::N <= n; i += L::N) {
-            step.template apply<true>(dst + i, pixels, i, L::N);
+            for (; i + L::N <= n; i += L::N) {
+                step.template apply<true>(dst + i, pixels, i, L::N);
+            }
         }
         if (i < n) {
             step.template apply<false>(dst + i, pixels, i, n - i);
