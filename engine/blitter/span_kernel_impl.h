@@ -400,7 +400,8 @@ struct AlphaBytes {
     {
         source.template copyInto<m>(at, i);
         int k = m;
-        while (i + k + 16 <= n && L::opaque16(alphaBytes + i + k)) {
+        const int last = n - i - 16;
+        while (k <= last && L::opaque16(alphaBytes + i + k)) {
             source.template copyInto<16>(at + k, i + k);
             k += 16;
         }
