@@ -61,4 +61,19 @@ TEST_F(CanisterDemoRun, LevelOneIsWon)
     EXPECT_EQ(canisterStorage.settings().RequiredPoints, 16) << "level 2 is played on";
 }
 
+// Level 2 left to itself: the canisters pile up in the middle column until the
+// rack is full, the level is lost and starts again.
+TEST_F(CanisterDemoRun, LevelTwoLeftAloneIsLost)
+{
+    writeRecords({{"CanisterStorage", 2, 2, 0}});
+    ASSERT_EQ(runFrom("CanisterStorage", "", 400000), 0) << backend.debugText();
+    const std::vector<std::string> voices = voicesPlayed();
+    const auto lost = std::count_if(voices.begin(), voices.end(), [](const std::string& v) {
+        return v.rfind("vo4kRC_0", 0) == 0 && v.size() == 10 && ((v[8] == '0' && v.back() >= '6') || v.substr(8) == "10");
+    });
+    EXPECT_GE(lost, 1) << backend.debugText();
+    EXPECT_EQ(PlayerProfile::instance()->currentLevel("CanisterStorage"), 2);
+    EXPECT_EQ(PlayerProfile::instance()->maxLevel("CanisterStorage"), 2);
+}
+
 } // namespace

@@ -229,6 +229,23 @@ TEST_F(ParkingLotTest, TheFirstDemoLevelIsWonByDrivingTheCarIntoItsSpace)
     EXPECT_FALSE(frames.back().clockActive);
 }
 
+// The second demo level started and left alone: its clock runs out, the level
+// is lost and waits for the start key again.
+TEST_F(ParkingLotTest, TheSecondDemoLevelLeftAloneIsLostWhenItsClockRunsOut)
+{
+    writeRecords(2, 2);
+    useDemoLevels();
+    ASSERT_EQ(play("300 char 32\n", 200000), 0) << backend.debugText();
+
+    const std::vector<std::string> voices = voicesPlayed();
+    EXPECT_NE(std::find_if(voices.begin(), voices.end(), [](const std::string& v) {
+                  return v >= "vo4dMC_008" && v <= "vo4dMC_012";
+              }), voices.end()) << backend.debugText();
+    EXPECT_EQ(PlayerProfile::instance()->currentLevel("ParkingLot"), 2);
+    EXPECT_EQ(PlayerProfile::instance()->maxLevel("ParkingLot"), 2);
+    EXPECT_EQ(frames.back().state, ParkingLot_Scene::waitingForStart);
+}
+
 // A car steered north off the road into a bay of each lot.
 struct SteerCase {
     const char* name;
