@@ -183,6 +183,24 @@ protected:
     std::filesystem::path folder_;
 };
 
+// A drive as the list should give it.
+struct Expected {
+    char letter;
+    const char* label;
+    std::string root;
+};
+
+void expectDrives(const std::vector<Drive>& found, const std::vector<Expected>& expected)
+{
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(expected[i].root);
+        EXPECT_EQ(found[i].letter, expected[i].letter);
+        EXPECT_EQ(found[i].label, expected[i].label);
+        EXPECT_EQ(found[i].root, expected[i].root);
+    }
+}
+
 TEST_F(MountedDrivesTest, LabelsComeFromUdevLinksOrTheDiscThenTheListedFolders)
 {
     // An image with its label on the disc, an image named by a udev link, a device that
@@ -201,26 +219,11 @@ TEST_F(MountedDrivesTest, LabelsComeFromUdevLinksOrTheDiscThenTheListedFolders)
                    "42 28 7:2 / /mnt/missing ro - iso9660 " + root + "/missing.iso ro\n");
     ScopedEnv list("ZIB_DRIVES", "EXTRA=/srv/extra;BROKEN;MORE=/srv/more/");
 
-    struct Expected {
-        char letter;
-        const char* label;
-        std::string root;
-    };
-    const Expected expected[] = {
-        {'D', "GAMEDISC", "/mnt/iso/"},
-        {'E', "\xC7\xE8\xE1 Ro", "/mnt/my udf/"},
-        {'F', "", "/mnt/missing/"},
-        {'G', "EXTRA", "/srv/extra/"},
-        {'H', "MORE", "/srv/more/"},
-    };
-    const std::vector<Drive> found = drives().opticalDrives();
-    ASSERT_EQ(found.size(), std::size(expected));
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        SCOPED_TRACE(expected[i].root);
-        EXPECT_EQ(found[i].letter, expected[i].letter);
-        EXPECT_EQ(found[i].label, expected[i].label);
-        EXPECT_EQ(found[i].root, expected[i].root);
-    }
+    expectDrives(drives().opticalDrives(), {{'D', "GAMEDISC", "/mnt/iso/"},
+                                            {'E', "\xC7\xE8\xE1 Ro", "/mnt/my udf/"},
+                                            {'F', "", "/mnt/missing/"},
+                                            {'G', "EXTRA", "/srv/extra/"},
+                                            {'H', "MORE", "/srv/more/"}});
 }
 
 TEST_F(MountedDrivesTest, EachCallScansAfresh)
@@ -230,21 +233,13 @@ TEST_F(MountedDrivesTest, EachCallScansAfresh)
     writeMountInfo("28 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n");
     EXPECT_TRUE(table.opticalDrives().empty());
     writeMountInfo("40 28 11:0 / /media/cd ro - iso9660 /dev/zib-no-such-device ro\n");
-    const std::vector<Drive> found = table.opticalDrives();
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].letter, 'D');
-    EXPECT_EQ(found[0].root, "/media/cd/");
-    EXPECT_EQ(found[0].label, "");
+    expectDrives(table.opticalDrives(), {{'D', "", "/media/cd/"}});
 }
 
 TEST_F(MountedDrivesTest, WithoutAMountTableOnlyTheListedFoldersCount)
 {
     ScopedEnv list("ZIB_DRIVES", "Dureduvu Ro=/srv/disc");
-    const std::vector<Drive> found = drives().opticalDrives();
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].letter, 'D');
-    EXPECT_EQ(found[0].label, "Dureduvu Ro");
-    EXPECT_EQ(found[0].root, "/srv/disc/");
+    expectDrives(drives().opticalDrives(), {{'D', "Dureduvu Ro", "/srv/disc/"}});
 }
 
 TEST(MountedDrives, ScansThisMachineWithoutFailing)

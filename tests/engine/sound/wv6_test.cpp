@@ -139,10 +139,28 @@ Samples expectedStream(const Samples& whole, std::size_t total, bool loop)
     return expected;
 }
 
+// One sound read both ways: parsed from memory and streamed from its file.
+struct BothReaders {
+    WV6 memory;
+    Ombrel::File stream{"audio\\stream.wv6"};
+    WV6 fromFile;
+};
+
 // Streams straight from "audio\\stream.wv6" in the working folder.
 class FileStreams : public TempTree {
 protected:
     void write(const Assets::Bytes& bytes) { put(local("audio/stream.wv6"), std::string(bytes.begin(), bytes.end())); }
+
+    // Writes the file and reads its header both ways; the two agree on its size.
+    void open(const Assets::Bytes& file, BothReaders& readers)
+    {
+        write(file);
+        ASSERT_TRUE(readers.memory.parseHeader(file.data(), file.size()));
+        ASSERT_TRUE(readers.stream.openRead());
+        ASSERT_TRUE(readers.fromFile.readHeader(readers.stream));
+        EXPECT_EQ(readers.fromFile.sampleCount(), readers.memory.sampleCount());
+        EXPECT_EQ(readers.fromFile.valueCount(), readers.memory.valueCount());
+    }
 };
 
 TEST_F(FileStreams, MemoryAndFileStreamsGiveTheSameSamples)
@@ -169,17 +187,12 @@ TEST_F(FileStreams, MemoryAndFileStreamsGiveTheSameSamples)
         if (c.samples % 2 != 0) {
             Assets::setInt(file, 100, c.samples * 2);   // the writer pads; this one stays odd
         }
-        write(file);
         const Samples whole = decodeAllOf(file);
         ASSERT_EQ(whole.size(), static_cast<std::size_t>(c.samples));
 
-        WV6 memory;
-        ASSERT_TRUE(memory.parseHeader(file.data(), file.size()));
-        Ombrel::File stream("audio\\stream.wv6");
-        ASSERT_TRUE(stream.openRead());
-        WV6 fromFile;
-        ASSERT_TRUE(fromFile.readHeader(stream));
-        EXPECT_EQ(fromFile.sampleCount(), memory.sampleCount());
+        BothReaders readers;
+        ASSERT_NO_FATAL_FAILURE(open(file, readers));
+        auto& [memory, stream, fromFile] = readers;
         memory.loop = fromFile.loop = c.loop;
         memory.reset();
         fromFile.reset();
@@ -289,14 +302,9 @@ protected:
     {
         Readings r;
         r.whole = decodeAllOf(file);
-        write(file);
-        WV6 memory;
-        EXPECT_TRUE(memory.parseHeader(file.data(), file.size()));
-        Ombrel::File stream("audio\\stream.wv6");
-        EXPECT_TRUE(stream.openRead());
-        WV6 fromFile;
-        EXPECT_TRUE(fromFile.readHeader(stream));
-        EXPECT_EQ(fromFile.valueCount(), memory.valueCount());
+        BothReaders readers;
+        open(file, readers);
+        auto& [memory, stream, fromFile] = readers;
         r.sampleCount = memory.sampleCount();
         r.valueCount = memory.valueCount();
         memory.reset();
