@@ -34,7 +34,7 @@ public:
     // The level being played, for tests.
     const VaultTracks& doorTracks() const { return tracks; }
     const VaultHobbinax* heroTask() const { return hero.get(); }
-    VaultSkarle* antagonist() const { return skarle.get(); }
+    const VaultSkarle* antagonist() const { return skarle.get(); }
     const Ombrel::Animation& wallButton() const { return button; }
     const Ombrel::Animation& catcher() const { return catcherHead; }
 

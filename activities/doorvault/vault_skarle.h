@@ -25,9 +25,6 @@ public:
 
     Ombrel::TaskBody run() override;
 
-    // Stops deciding; a hop in progress ends by fading in.
-    void halt();
-    void takeSock();
     void dropSock();
     // Carried away: hidden and inert until he comes back, if he does.
     void leave();
@@ -49,6 +46,14 @@ public:
     bool isPresent() const { return present; }
 
 private:
+    // Only the scene halts him; the scene and a falling sock hand him a sock.
+    friend class DoorVault;
+    friend class VaultSock;
+
+    // Stops deciding; a hop in progress ends by fading in.
+    void halt();
+    void takeSock();
+
     VaultDoor& door() const { return vaultDoorAt(*tracks, position); }
     void notifyScene(int code);
     void decide();

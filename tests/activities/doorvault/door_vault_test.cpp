@@ -5,6 +5,7 @@
 #include "activities/doorvault/door_vault.h"
 #include "engine/core/scene.h"
 #include "engine/files/database.h"
+#include "engine/kestrum/random.h"
 #include "game/game_state.h"
 #include "game/level_screen.h"
 #include "game/player_profile.h"
@@ -16,9 +17,11 @@
 #include <platform/keys.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -36,6 +39,7 @@ struct Frame {
     int heroTrack = 0, heroDoor = 0, heroX = 0, heroY = 0, heroState = 0, heroSockTime = 0;
     bool heroSock = false;
     bool skarle = false, skarlePresent = false, skarleSock = false;
+    int skarleTrack = 0, skarleDoor = 0;
     int trackCount = 0;
     int buttonFrame = 0;
     bool catcherShown = false;
@@ -83,6 +87,8 @@ protected:
                 f.skarle = true;
                 f.skarlePresent = skarle->isPresent();
                 f.skarleSock = skarle->holdsSock();
+                f.skarleTrack = skarle->standsAt().track;
+                f.skarleDoor = skarle->standsAt().door;
             }
             f.trackCount = static_cast<int>(doorVault.doorTracks().size());
             f.buttonFrame = doorVault.wallButton().currentFrame();
@@ -90,6 +96,9 @@ protected:
             f.catcherY = doorVault.catcher().y;
             f.voice = voiceChannel.name();
             frames.push_back(f);
+            if (frames.size() == 1 && walkSeeded) {
+                gameSrand(walkSeed);
+            }
             if (onFrame) {
                 onFrame();
             }
@@ -119,14 +128,22 @@ protected:
         }
     }
 
-    // Skarle stopped where he stands from the second frame on, holding a sock or not.
-    void haltSkarle(bool withSock)
+    // The game's generator runs from walkSeed after the first frame. Its first
+    // 60 draws are none a multiple of 6, so Skarle (at "Skarle=yes") never goes
+    // through a door: from door 3 of his track he hops one door to the left at
+    // each decision, landing on the next one every 3162 ms of 17 ms frames
+    // (door 2 at 3.2 s, door 1 at 6.3 s, door 0 at 9.5 s, door 8 of nine at
+    // 12.6 s...), visible for about 200 ms on either side of it.
+    static constexpr std::uint32_t walkSeed = 69640;
+    bool walkSeeded = false;
+
+    // Queues a press of the key every tenth frame while now holds: a step
+    // asked for just as the hero arrives at a door is not taken.
+    void pressWhile(bool now, int code)
     {
-        if (frames.size() == 2) {
-            doorVault.antagonist()->halt();
-            if (withSock) {
-                doorVault.antagonist()->takeSock();
-            }
+        if (now && frames.size() % 10 == 0) {
+            bool pressed = false;
+            pressOnce(true, code, pressed);
         }
     }
 
@@ -433,24 +450,39 @@ TEST_F(DoorVaultTest, SkarleOpeningPimsDoorLosesTheLevel)
     EXPECT_EQ(frames.back().maxLevel, 1);
 }
 
-// Skarle at door 3 of the middle track (x = 2 on a track of nine doors), halted
-// so that he stays there; door 0 of the top track leads to him.
-std::string skarleLevel(const char* extra)
+// Skarle starts at door 3 of the middle track, a track of nine doors (door 7
+// stands at the button); its doors lead to door 0 of the top track. The top
+// track is given whole.
+std::string skarleLevel(const char* extra, const char* topTrack)
 {
-    return std::string("[Level1]\nSpeed=0\nSkarle=yes\nhobbinaxSockTime=25\nPim=2,1\n") + extra +
-           "Tracks\n"
-           "\tt0\n\t\tyellow=1,3\n\t\tyellow=1,7\n\t\tyellow=2,0\n\t\tyellow=2,0\n"
+    return std::string("[Level1]\nSpeed=0\nSkarle=yes\nhobbinaxSockTime=25\nPim=2,1\n") + extra + "Tracks\n" +
+           topTrack +
            "\tt1\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n"
            "\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n"
            "\tt2\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n";
 }
 
+// One sock lane: the sock lands on the hero at door 2 of a top track of six
+// doors, which leads to door 1 of the middle track, where Skarle lands 6.3 s
+// into the level.
+std::string sockForSkarleLevel()
+{
+    return skarleLevel("Socks=1\n", "\tt0\n\t\tyellow=2,0\n\t\tyellow=2,0\n\t\tyellow=1,1\n\t\tyellow=2,0\n"
+                                    "\t\tyellow=2,0\n\t\tyellow=2,0\n");
+}
+
+// Door 0 of the top track leads to door 2 of the middle track.
 TEST_F(DoorVaultTest, MeetingSkarleWithoutASockLoses)
 {
     writeRecords(1, 1);
-    writeLevels(skarleLevel(""));
-    onFrame = [this] { haltSkarle(false); };
-    ASSERT_EQ(play("600 key space\n", 5000), 0) << backend.debugText();
+    writeLevels(skarleLevel("", "\tt0\n\t\tyellow=1,2\n\t\tyellow=1,7\n\t\tyellow=2,0\n\t\tyellow=2,0\n"));
+    walkSeeded = true;
+    ASSERT_EQ(play("600 key space\n", 9000), 0) << backend.debugText();
+    const Frame* lost = firstFrame([](const Frame& f) { return f.at > 600 && !f.keys; });
+    ASSERT_NE(lost, nullptr);
+    const Frame& met = *(lost - 1);
+    EXPECT_EQ(std::make_tuple(met.heroTrack, met.heroDoor), std::make_tuple(1, 2));
+    EXPECT_EQ(std::make_tuple(met.skarleTrack, met.skarleDoor), std::make_tuple(1, 2)) << "Skarle hopped to him";
     const std::vector<std::string> voices = voicesPlayed();
     ASSERT_FALSE(voices.empty());
     EXPECT_EQ(voices[0], "vo4eAF_006");
@@ -458,82 +490,20 @@ TEST_F(DoorVaultTest, MeetingSkarleWithoutASockLoses)
     EXPECT_EQ(frames.back().level, 1);
 }
 
-TEST_F(DoorVaultTest, TheButtonDropsTheCatcherOnSkarleWithASock)
-{
-    writeRecords(1, 1);
-    writeLevels(skarleLevel(""));
-    onFrame = [this] { haltSkarle(true); };
-    // Through door 1 to door 7 of the middle track, which stands at the button.
-    ASSERT_EQ(play("600 key right\n1400 key space\n2600 key shift\n3400 key shift\n", 8000), 0)
-        << backend.debugText();
-
-    const Frame* atButton = firstFrame([](const Frame& f) { return f.heroTrack == 1 && f.heroDoor == 7; });
-    ASSERT_NE(atButton, nullptr);
-    EXPECT_EQ(atButton->heroX, 295);
-    const Frame* pressed = firstFrame([](const Frame& f) { return f.buttonFrame == 1; });
-    ASSERT_NE(pressed, nullptr);
-    EXPECT_GE(pressed->at, 2600);
-    const Frame* up = firstFrame([&](const Frame& f) { return f.at > pressed->at && f.buttonFrame == 0; });
-    ASSERT_NE(up, nullptr);
-    EXPECT_NEAR(up->at - pressed->at, 550, 60) << "back up after 500 ms";
-    const Frame* gone = firstFrame([](const Frame& f) { return f.skarle && !f.skarlePresent; });
-    ASSERT_NE(gone, nullptr) << "the catcher carried Skarle away";
-    EXPECT_FALSE(gone->skarleSock);
-    EXPECT_FALSE(frames.back().catcherShown) << "back above the screen";
-    int catcherLines = 0;
-    for (const std::string& v : voicesPlayed()) {
-        catcherLines += v == "vo4eAG_001" || v == "vo4eMH_007";
-    }
-    EXPECT_EQ(catcherLines, 2) << "the line starts at each pass at the door, two with a two-frame head";
-    EXPECT_EQ(voicesPlayed().front(), "vo4eMH_003") << "Skarle took the sock";
-    EXPECT_EQ(levelStarts(), 1) << "nothing lost";
-}
-
-TEST_F(DoorVaultTest, SkarleHoldingASockAMinuteIsCaughtWithoutTheButton)
-{
-    backend.frameStep = 49;
-    writeRecords(1, 1);
-    writeLevels(skarleLevel(""));
-    onFrame = [this] { haltSkarle(true); };
-    // The hero walks to and fro on the top track, so that no door turns under him.
-    std::string script;
-    for (int t = 1000; t < 70000; t += 4000) {
-        script += std::to_string(t) + (t % 8000 == 1000 ? " key right\n" : " key left\n");
-    }
-    ASSERT_EQ(play(script, 70000), 0) << backend.debugText();
-    const Frame* dropping = firstFrame([](const Frame& f) { return f.catcherShown; });
-    ASSERT_NE(dropping, nullptr);
-    EXPECT_GT(dropping->at, 60000);
-    EXPECT_LT(dropping->at, 61000);
-    const Frame* gone = firstFrame([](const Frame& f) { return f.skarle && !f.skarlePresent; });
-    ASSERT_NE(gone, nullptr);
-    EXPECT_GT(gone->at, dropping->at);
-    EXPECT_TRUE(played("vo4eAG_001") || played("vo4eMH_007"));
-    EXPECT_EQ(frames.back().buttonFrame, 0) << "the button was not pressed";
-    EXPECT_EQ(levelStarts(), 1);
-}
-
 TEST_F(DoorVaultTest, MeetingSkarleWithASockGivesItToHim)
 {
     writeRecords(1, 1);
-    // The sock lands on the hero at door 2 of the top track, which leads to Skarle.
-    writeLevels("[Level1]\nSpeed=0\nSkarle=yes\nhobbinaxSockTime=25\nSocks=1\nPim=2,1\nTracks\n"
-                "\tt0\n\t\tyellow=2,0\n\t\tyellow=2,0\n\t\tyellow=1,3\n\t\tyellow=2,0\n\t\tyellow=2,0\n\t\tyellow=2,0\n"
-                "\tt1\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n"
-                "\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n"
-                "\tt2\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n\t\tyellow=0,0\n");
+    writeLevels(sockForSkarleLevel());
+    walkSeeded = true;
     bool pressed = false;
-    onFrame = [&] {
-        haltSkarle(false);
-        pressOnce(frames.back().heroSock && frames.back().heroState == 0, plat::vk::Space, pressed);
-    };
+    onFrame = [&] { pressOnce(frames.back().heroSock && frames.back().heroState == 0, plat::vk::Space, pressed); };
     ASSERT_EQ(play("500 key right\n1200 key right\n", 9000), 0) << backend.debugText();
     ASSERT_TRUE(pressed);
     const Frame* given = firstFrame([](const Frame& f) { return f.skarleSock; });
     ASSERT_NE(given, nullptr);
     EXPECT_FALSE(given->heroSock);
     EXPECT_EQ(given->heroTrack, 1);
-    EXPECT_EQ(given->heroDoor, 3);
+    EXPECT_EQ(given->heroDoor, 1);
     std::vector<std::string> meeting;
     for (const std::string& v : voicesPlayed()) {
         if (v.rfind("vo4eMH_", 0) == 0 || v.rfind("vo4eAF_", 0) == 0) {
@@ -545,6 +515,88 @@ TEST_F(DoorVaultTest, MeetingSkarleWithASockGivesItToHim)
     EXPECT_TRUE(meeting[1] == "vo4eMH_005" || meeting[1] == "vo4eMH_006") << meeting[1];
     EXPECT_EQ(meeting[2], "vo4eMH_003") << "Skarle took it";
     EXPECT_EQ(levelStarts(), 1) << "no loss";
+}
+
+TEST_F(DoorVaultTest, TheButtonDropsTheCatcherOnSkarleWithASock)
+{
+    writeRecords(1, 1);
+    writeLevels(sockForSkarleLevel());
+    walkSeeded = true;
+    // The sock given at door 1, the hero walks right to door 7, at the button,
+    // ahead of Skarle, who hops left, and presses shift there.
+    bool given = false;
+    bool buttonDown = false;
+    onFrame = [&] {
+        const Frame& f = frames.back();
+        pressOnce(f.heroSock && f.heroState == 0, plat::vk::Space, given);
+        const bool standing = f.skarleSock && f.heroTrack == 1 && f.heroState == 0;
+        buttonDown = buttonDown || f.buttonFrame == 1;
+        pressWhile(standing && f.heroDoor != 7, plat::vk::Right);
+        pressWhile(standing && f.heroDoor == 7 && !buttonDown, plat::vk::Shift);
+    };
+    ASSERT_EQ(play("500 key right\n1200 key right\n", 14000), 0) << backend.debugText();
+    ASSERT_TRUE(buttonDown);
+
+    const Frame* took = firstFrame([](const Frame& f) { return f.skarleSock; });
+    ASSERT_NE(took, nullptr);
+    const Frame* atButton =
+        firstFrame([](const Frame& f) { return f.heroTrack == 1 && f.heroDoor == 7 && f.heroState == 0; });
+    ASSERT_NE(atButton, nullptr);
+    EXPECT_NEAR(atButton->heroX, 295, 10) << "door 7 stands at x = 295, by the button";
+    const Frame* pressed = firstFrame([](const Frame& f) { return f.buttonFrame == 1; });
+    ASSERT_NE(pressed, nullptr);
+    EXPECT_GT(pressed->at, atButton->at);
+    EXPECT_TRUE(pressed->skarleSock);
+    const Frame* up = firstFrame([&](const Frame& f) { return f.at > pressed->at && f.buttonFrame == 0; });
+    ASSERT_NE(up, nullptr);
+    EXPECT_NEAR(up->at - pressed->at, 550, 60) << "back up after 500 ms";
+    const Frame* gone = firstFrame([](const Frame& f) { return f.skarle && !f.skarlePresent; });
+    ASSERT_NE(gone, nullptr) << "the catcher carried Skarle away";
+    EXPECT_GT(gone->at, pressed->at);
+    EXPECT_FALSE(gone->skarleSock);
+    EXPECT_FALSE(frames.back().catcherShown) << "back above the screen";
+    int catcherLines = 0;
+    for (const std::string& v : voicesPlayed()) {
+        catcherLines += v == "vo4eAG_001" || v == "vo4eMH_007";
+    }
+    EXPECT_EQ(catcherLines, 2) << "the line starts at each pass at the door, two with a two-frame head";
+    EXPECT_TRUE(played("vo4eMH_003")) << "Skarle took the sock";
+    EXPECT_EQ(levelStarts(), 1) << "nothing lost";
+}
+
+TEST_F(DoorVaultTest, SkarleHoldingASockAMinuteIsCaughtWithoutTheButton)
+{
+    writeRecords(1, 1);
+    writeLevels(sockForSkarleLevel());
+    walkSeeded = true;
+    // The sock given at door 1, the hero goes back through it to the top track,
+    // then walks to and fro there, away from the sock lane, so that no door
+    // turns under him.
+    bool given = false;
+    bool back = false;
+    onFrame = [&] {
+        const Frame& f = frames.back();
+        pressOnce(f.heroSock && f.heroState == 0, plat::vk::Space, given);
+        pressOnce(f.skarleSock && f.heroTrack == 1 && f.heroState == 0, plat::vk::Space, back);
+    };
+    std::string script;
+    for (int t = 12000; t < 80000; t += 4000) {
+        script += std::to_string(t) + (t % 8000 == 4000 ? " key right\n" : " key left\n");
+    }
+    ASSERT_EQ(play("500 key right\n1200 key right\n" + script, 80000), 0) << backend.debugText();
+    ASSERT_TRUE(back);
+    const Frame* took = firstFrame([](const Frame& f) { return f.skarleSock; });
+    ASSERT_NE(took, nullptr);
+    const Frame* dropping = firstFrame([](const Frame& f) { return f.catcherShown; });
+    ASSERT_NE(dropping, nullptr);
+    EXPECT_GT(dropping->at - took->at, 60000);
+    EXPECT_LT(dropping->at - took->at, 61000);
+    const Frame* gone = firstFrame([](const Frame& f) { return f.skarle && !f.skarlePresent; });
+    ASSERT_NE(gone, nullptr);
+    EXPECT_GT(gone->at, dropping->at);
+    EXPECT_TRUE(played("vo4eAG_001") || played("vo4eMH_007"));
+    EXPECT_EQ(frames.back().buttonFrame, 0) << "the button was not pressed";
+    EXPECT_EQ(levelStarts(), 1);
 }
 
 // A top track of six doors: door 2 stands at x = -13, under the sock lane x = 0
