@@ -116,14 +116,19 @@ protected:
         return nullptr;
     }
 
+    void queueKeyDown(int code)
+    {
+        plat::Event key;
+        key.kind = plat::EventKind::KeyDown;
+        key.code = code;
+        backend.queue(key);
+    }
+
     // Queues one press of the key the first time now holds.
     void pressOnce(bool now, int code, bool& pressed)
     {
         if (!pressed && now) {
-            plat::Event key;
-            key.kind = plat::EventKind::KeyDown;
-            key.code = code;
-            backend.queue(key);
+            queueKeyDown(code);
             pressed = true;
         }
     }
@@ -142,8 +147,7 @@ protected:
     void pressWhile(bool now, int code)
     {
         if (now && frames.size() % 10 == 0) {
-            bool pressed = false;
-            pressOnce(true, code, pressed);
+            queueKeyDown(code);
         }
     }
 
@@ -469,6 +473,16 @@ std::string sockForSkarleLevel()
 {
     return skarleLevel("Socks=1\n", "\tt0\n\t\tyellow=2,0\n\t\tyellow=2,0\n\t\tyellow=1,1\n\t\tyellow=2,0\n"
                                     "\t\tyellow=2,0\n\t\tyellow=2,0\n");
+}
+
+// What the Skarle tests count on: at level 1 he goes through a door only on a
+// draw that is a multiple of 6.
+TEST_F(DoorVaultTest, TheWalkSeedSendsSkarleThroughNoDoorForSixtyDraws)
+{
+    gameSrand(walkSeed);
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_NE(gameRand() % 6, 0) << "draw " << i;
+    }
 }
 
 // Door 0 of the top track leads to door 2 of the middle track.
