@@ -47,6 +47,8 @@ struct Frame {
     std::string voice;
 };
 
+std::string sockForSkarleLevel();
+
 class DoorVaultRun : public GameTest::SceneRun {
 protected:
     void SetUp() override
@@ -151,6 +153,26 @@ protected:
         }
     }
 
+    // On sockForSkarleLevel(), Skarle's walk seeded: the hero walks to door 2 of
+    // the top track, catches the falling sock there and, as soon as he stands
+    // with it, takes it through to door 1 of the middle track, where Skarle
+    // hops onto him and takes it. Every frame after that is given to then.
+    int playGivingSkarleTheSock(const std::string& laterScript, int runLimit,
+                                const std::function<void(const Frame&)>& then = {})
+    {
+        writeRecords(1, 1);
+        writeLevels(sockForSkarleLevel());
+        walkSeeded = true;
+        onFrame = [this, then] {
+            const Frame& f = frames.back();
+            pressOnce(f.heroSock && f.heroState == 0, plat::vk::Space, sockCarriedThrough);
+            if (f.skarleSock && then) {
+                then(f);
+            }
+        };
+        return play("500 key right\n1200 key right\n" + laterScript, runLimit);
+    }
+
     // The number of level starts: the play clock starts again each time.
     int levelStarts() const
     {
@@ -164,6 +186,7 @@ protected:
     GameTest::RecordingStage stage{"DoorVault", stageW, stageH};
     std::vector<Frame> frames;
     std::function<void()> onFrame;
+    bool sockCarriedThrough = false;
 };
 
 // Three tracks of four doors standing still (Speed 0): Pim behind door 1 of
@@ -506,13 +529,8 @@ TEST_F(DoorVaultTest, MeetingSkarleWithoutASockLoses)
 
 TEST_F(DoorVaultTest, MeetingSkarleWithASockGivesItToHim)
 {
-    writeRecords(1, 1);
-    writeLevels(sockForSkarleLevel());
-    walkSeeded = true;
-    bool pressed = false;
-    onFrame = [&] { pressOnce(frames.back().heroSock && frames.back().heroState == 0, plat::vk::Space, pressed); };
-    ASSERT_EQ(play("500 key right\n1200 key right\n", 9000), 0) << backend.debugText();
-    ASSERT_TRUE(pressed);
+    ASSERT_EQ(playGivingSkarleTheSock("", 9000), 0) << backend.debugText();
+    ASSERT_TRUE(sockCarriedThrough);
     const Frame* given = firstFrame([](const Frame& f) { return f.skarleSock; });
     ASSERT_NE(given, nullptr);
     EXPECT_FALSE(given->heroSock);
@@ -533,22 +551,16 @@ TEST_F(DoorVaultTest, MeetingSkarleWithASockGivesItToHim)
 
 TEST_F(DoorVaultTest, TheButtonDropsTheCatcherOnSkarleWithASock)
 {
-    writeRecords(1, 1);
-    writeLevels(sockForSkarleLevel());
-    walkSeeded = true;
     // The sock given at door 1, the hero walks right to door 7, at the button,
     // ahead of Skarle, who hops left, and presses shift there.
-    bool given = false;
     bool buttonDown = false;
-    onFrame = [&] {
-        const Frame& f = frames.back();
-        pressOnce(f.heroSock && f.heroState == 0, plat::vk::Space, given);
-        const bool standing = f.skarleSock && f.heroTrack == 1 && f.heroState == 0;
+    const auto toTheButton = [&](const Frame& f) {
+        const bool standing = f.heroTrack == 1 && f.heroState == 0;
         buttonDown = buttonDown || f.buttonFrame == 1;
         pressWhile(standing && f.heroDoor != 7, plat::vk::Right);
         pressWhile(standing && f.heroDoor == 7 && !buttonDown, plat::vk::Shift);
     };
-    ASSERT_EQ(play("500 key right\n1200 key right\n", 14000), 0) << backend.debugText();
+    ASSERT_EQ(playGivingSkarleTheSock("", 14000, toTheButton), 0) << backend.debugText();
     ASSERT_TRUE(buttonDown);
 
     const Frame* took = firstFrame([](const Frame& f) { return f.skarleSock; });
@@ -580,24 +592,18 @@ TEST_F(DoorVaultTest, TheButtonDropsTheCatcherOnSkarleWithASock)
 
 TEST_F(DoorVaultTest, SkarleHoldingASockAMinuteIsCaughtWithoutTheButton)
 {
-    writeRecords(1, 1);
-    writeLevels(sockForSkarleLevel());
-    walkSeeded = true;
     // The sock given at door 1, the hero goes back through it to the top track,
     // then walks to and fro there, away from the sock lane, so that no door
     // turns under him.
-    bool given = false;
     bool back = false;
-    onFrame = [&] {
-        const Frame& f = frames.back();
-        pressOnce(f.heroSock && f.heroState == 0, plat::vk::Space, given);
-        pressOnce(f.skarleSock && f.heroTrack == 1 && f.heroState == 0, plat::vk::Space, back);
+    const auto backUp = [&](const Frame& f) {
+        pressOnce(f.heroTrack == 1 && f.heroState == 0, plat::vk::Space, back);
     };
     std::string script;
     for (int t = 12000; t < 80000; t += 4000) {
         script += std::to_string(t) + (t % 8000 == 4000 ? " key right\n" : " key left\n");
     }
-    ASSERT_EQ(play("500 key right\n1200 key right\n" + script, 80000), 0) << backend.debugText();
+    ASSERT_EQ(playGivingSkarleTheSock(script, 80000, backUp), 0) << backend.debugText();
     ASSERT_TRUE(back);
     const Frame* took = firstFrame([](const Frame& f) { return f.skarleSock; });
     ASSERT_NE(took, nullptr);
