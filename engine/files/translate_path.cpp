@@ -182,14 +182,14 @@ std::string PathCache::translate(const char* path)
             folder = driveFolder(static_cast<char>(foldCase(in[0])));
         }
         if (*folder != 0) {
-            out = folder;
+            out.append(folder);
             if (out.back() != '/') {
                 out += '/';
             }
             pos = 2;
         }
     } else if (!in.empty() && isSeparator(in[0])) {
-        out = "/";
+        out.push_back('/');
     }
 
     bool resolving = true;
