@@ -177,10 +177,10 @@ Bytes encode(const Plane& plane, Coding coding, const PixelWriter& pixel)
     return out;
 }
 
-// The eight ints at 88.
+// Starts a body: zeros up to 88, then the eight ints there.
 void putFields(Bytes& body, int x, int y, int depth, int width, int height, int bitsPerPixel, int coding)
 {
-    body.resize(fieldsAt - headLength, 0);
+    body.assign(fieldsAt - headLength, 0);
     for (const int v : {x, y, depth, width, height, 0, bitsPerPixel, coding}) {
         putInt(body, v);
     }
