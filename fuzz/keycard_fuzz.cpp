@@ -56,8 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string kept = std::string(keyCardFolder) + "/" + name + "." + keyCardExtension;
     FuzzFiles::put(onDesktop, bytes.data(), bytes.size());
 
+    // The records of a signed-in player, made once and put back for every input.
+    static const std::string signedIn = [] {
+        PlayerProfile first;
+        first.selectPlayer("Fuzz");
+        const std::string records = FuzzFiles::get("grumkins.dat");
+        Ombrel::Database::open("grumkins", "dat")->clear();
+        return records;
+    }();
+    FuzzFiles::put("grumkins.dat", signedIn.data(), signedIn.size());
     PlayerProfile profile;
-    profile.selectPlayer("Fuzz");
+    check(profile.currentName().compare("Fuzz") == 0, "the player is not signed in");
     const bool held = holds(profile, name);
     const KeyCardImport got = importKeyCard(profile, desktopFolder().chars(), activity);
     const bool moved = !got.moved.empty();
