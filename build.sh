@@ -59,6 +59,11 @@ fuzz_one() {
     local extra=(-max_len=4096)
     case $name in
     movie) extra=(-rss_limit_mb=1024 -malloc_limit_mb=256) ;;
+    # A key card the game writes is some 25 bytes; 1024 leaves room for any damage.
+    keycard) extra=(-max_len=1024) ;;
+    # An input that makes every change in turn costs several saves: mutated less
+    # often, so the single changes run at the rate of the others.
+    profile) extra=(-max_len=4096 -entropic_scale_per_exec_time=1) ;;
     ras|wv6|bitmap) extra=() ;;
     esac
     local start=$SECONDS status=0

@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Nothing an input built outlives it: libFuzzer runs an input that leaves more
     // allocated than it found a second time to look for a leak.
     Ombrel::Database::open("grumkins", "dat")->clear();
-    for (int n = 1; n <= 9; ++n) {
+    // Copies are made in the first free place, so they are numbered from 1 on.
+    for (int n = 1; n <= 9 && FuzzFiles::exists("grumkins" + std::to_string(n) + ".bad"); ++n) {
         FuzzFiles::remove("grumkins" + std::to_string(n) + ".bad");
     }
     backend.debugOutput.clear();

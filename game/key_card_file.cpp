@@ -68,7 +68,11 @@ KeyCardExport exportKeyCard(const char* activity, const char* desktop)
     return KeyCardExport::written;
 }
 
-KeyCardImport importKeyCards(PlayerProfile& profile, const char* desktop)
+namespace {
+
+// What an import knows before it looks at any file; "keycards" is made when it
+// is missing and may be used.
+KeyCardImport beginImport(const char* desktop)
 {
     KeyCardImport result;
     result.desktopKnown = desktop != nullptr && desktop[0] != 0;
@@ -83,40 +87,75 @@ KeyCardImport importKeyCards(PlayerProfile& profile, const char* desktop)
         // The folder must be there before the first file is moved into it.
         Ombrel::makeDir(keyCardFolder);
     }
+    return result;
+}
+
+// The card of an activity whose file in "keycards" read so.
+void giveCard(PlayerProfile& profile, const char* activity, const Ombrel::LoadResult& kept, KeyCardImport& result)
+{
+    if (kept.ok()) {
+        if (profile.addKeyCard(activity)) {
+            result.added.emplace_back(activity);
+        }
+    } else if (kept.status != Ombrel::LoadStatus::missing) {
+        Ombrel::debugPrint("Key card %s in %s gives no card: %s", activity, keyCardFolder, kept.message.chars());
+        result.damagedKept.push_back(RefusedKeyCard{Kestrum::String(activity), kept});
+    }
+}
+
+// The import of one activity's file: from the Desktop into "keycards", then the
+// card when the file there reads.
+void importActivity(PlayerProfile& profile, const char* desktop, const char* activity, KeyCardImport& result)
+{
+    if (result.desktopKnown) {
+        const Kestrum::String source = keyCardPath(desktop, activity);
+        const bool onDesktop = Ombrel::fileExists(source.chars());
+        if (onDesktop && result.folderIsLink) {
+            Ombrel::LoadResult refusal;
+            refusal.status = Ombrel::LoadStatus::unreadable;
+            refusal.message.format("%s stays on the Desktop: %s is a symbolic link", shown(source).c_str(),
+                                   keyCardFolder);
+            Ombrel::debugPrint("Key card %s", refusal.message.chars());
+            result.refused.push_back(RefusedKeyCard{Kestrum::String(activity), refusal});
+        } else if (onDesktop) {
+            const Ombrel::LoadResult read = readKeyCardFile(activity, desktop);
+            if (!read.ok()) {
+                Ombrel::debugPrint("Key card %s is not a key-card file and stays on the Desktop: %s",
+                                   shown(source).c_str(), read.message.chars());
+                result.refused.push_back(RefusedKeyCard{Kestrum::String(activity), read});
+            } else if (Ombrel::moveFile(source.chars(), keyCardPath(keyCardFolder, activity).chars())) {
+                result.moved.emplace_back(activity);
+                // The file in "keycards" is the one just read: its card is given
+                // without reading it again.
+                keyCardDatabase(activity, keyCardFolder);
+                giveCard(profile, activity, read, result);
+                return;
+            }
+        }
+    }
+    if (result.folderIsLink) {
+        return;     // what lies behind the link is no card of this installation
+    }
+    giveCard(profile, activity, readKeyCardFile(activity, keyCardFolder), result);
+}
+
+
+} // namespace
+
+KeyCardImport importKeyCards(PlayerProfile& profile, const char* desktop)
+{
+    KeyCardImport result = beginImport(desktop);
     for (const char* activity : activityNames) {
-        if (result.desktopKnown) {
-            const Kestrum::String source = keyCardPath(desktop, activity);
-            const bool onDesktop = Ombrel::fileExists(source.chars());
-            if (onDesktop && result.folderIsLink) {
-                Ombrel::LoadResult refusal;
-                refusal.status = Ombrel::LoadStatus::unreadable;
-                refusal.message.format("%s stays on the Desktop: %s is a symbolic link", shown(source).c_str(),
-                                       keyCardFolder);
-                Ombrel::debugPrint("Key card %s", refusal.message.chars());
-                result.refused.push_back(RefusedKeyCard{Kestrum::String(activity), refusal});
-            } else if (onDesktop) {
-                const Ombrel::LoadResult read = readKeyCardFile(activity, desktop);
-                if (!read.ok()) {
-                    Ombrel::debugPrint("Key card %s is not a key-card file and stays on the Desktop: %s",
-                                       shown(source).c_str(), read.message.chars());
-                    result.refused.push_back(RefusedKeyCard{Kestrum::String(activity), read});
-                } else if (Ombrel::moveFile(source.chars(), keyCardPath(keyCardFolder, activity).chars())) {
-                    result.moved.emplace_back(activity);
-                }
-            }
-        }
-        if (result.folderIsLink) {
-            continue;   // what lies behind the link is no card of this installation
-        }
-        const Ombrel::LoadResult kept = readKeyCardFile(activity, keyCardFolder);
-        if (kept.ok()) {
-            if (profile.addKeyCard(activity)) {
-                result.added.emplace_back(activity);
-            }
-        } else if (kept.status != Ombrel::LoadStatus::missing) {
-            Ombrel::debugPrint("Key card %s in %s gives no card: %s", activity, keyCardFolder, kept.message.chars());
-            result.damagedKept.push_back(RefusedKeyCard{Kestrum::String(activity), kept});
-        }
+        importActivity(profile, desktop, activity, result);
+    }
+    return result;
+}
+
+KeyCardImport importKeyCard(PlayerProfile& profile, const char* desktop, int activity)
+{
+    KeyCardImport result = beginImport(desktop);
+    if (activity >= 0 && activity < activityCount) {
+        importActivity(profile, desktop, activityNames[activity], result);
     }
     return result;
 }

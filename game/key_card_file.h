@@ -52,6 +52,8 @@ struct KeyCardImport {
 // as a text database is not moved, so the child still has it. When "keycards" is
 // a symbolic link, every Desktop file is refused and stays, and no card is given.
 KeyCardImport importKeyCards(PlayerProfile& profile, const char* desktop);
+// The same for the one activity of that index only (nothing for another number).
+KeyCardImport importKeyCard(PlayerProfile& profile, const char* desktop, int activity);
 
 // How the key-card file at that path reads (through the activity's database of
 // the given name, whose tree it replaces).

@@ -436,10 +436,12 @@ void PlayerProfile::giveNextKeyCard()
     if (name.length() == 0) {
         return;
     }
-    setTimePlaying(0);
+    // The play time and the card go out in one save.
+    Node* player = refresh();
+    setNumber(player, "TimePlaying", 0);
     addCard(cards, name.chars());
     if (cardCount(cards) == 3) {
-        setTimePlaying(pimGameThreshold);
+        setNumber(player, "TimePlaying", pimGameThreshold);
     }
     if (cardCount(cards) == cardsForAll) {
         goldCardEarned = 1;
@@ -465,7 +467,8 @@ Kestrum::String PlayerProfile::chooseNextCard(Node* cards)
 
 bool PlayerProfile::addKeyCard(const char* activity)
 {
-    Node* cards = cardsOf(refresh());
+    Node* player = refresh();
+    Node* cards = cardsOf(player);
     if (cards == nullptr || activity == nullptr || activity[0] == 0) {
         return false;
     }
@@ -473,8 +476,9 @@ bool PlayerProfile::addKeyCard(const char* activity)
     if (added) {
         addCard(cards, activity);
     }
+    // The play time and the card go out in one save.
     if (cardCount(cards) == 3) {
-        setTimePlaying(pimGameThreshold);
+        setNumber(player, "TimePlaying", pimGameThreshold);
     }
     save();
     return added;

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace plat {
@@ -81,29 +82,28 @@ int hexDigit(char c)
 }
 
 // Undoes escapeInto up to the first stop character, leaving text after it; false on a
-// bad escape. stopped tells whether the stop was found.
+// bad escape. stopped tells whether the stop was found. No escape holds a stop
+// character (none is a hex digit), so the field ends at the first one.
 bool unescape(std::string_view& text, char stop, std::string& out, bool& stopped)
 {
     out.clear();
-    stopped = false;
-    while (!text.empty()) {
-        const char c = text.front();
-        text.remove_prefix(1);
-        if (c == stop) {
-            stopped = true;
+    const std::size_t end = text.find(stop);
+    stopped = end != std::string_view::npos;
+    std::string_view field = text.substr(0, end);
+    text = stopped ? text.substr(end + 1) : std::string_view();
+    while (true) {
+        const std::size_t escape = field.find('%');
+        out.append(field.substr(0, escape));
+        if (escape == std::string_view::npos) {
             return true;
         }
-        if (c != '%') {
-            out += c;
-            continue;
-        }
-        if (text.size() < 2 || hexDigit(text[0]) < 0 || hexDigit(text[1]) < 0) {
+        field.remove_prefix(escape + 1);
+        if (field.size() < 2 || hexDigit(field[0]) < 0 || hexDigit(field[1]) < 0) {
             return false;
         }
-        out += static_cast<char>(hexDigit(text[0]) * 16 + hexDigit(text[1]));
-        text.remove_prefix(2);
+        out += static_cast<char>(hexDigit(field[0]) * 16 + hexDigit(field[1]));
+        field.remove_prefix(2);
     }
-    return true;
 }
 
 } // namespace
@@ -149,14 +149,72 @@ MemoryRegistry::Key* MemoryRegistry::make(RegistryRoot root, std::string_view pa
     }
     Key* key = top.get();
     for (const std::string_view name : names) {
-        std::unique_ptr<Key>& sub = key->subKeys[folded(name)];
-        if (!sub) {
-            sub = std::make_unique<Key>();
-            sub->name = std::string(name);
-        }
-        key = sub.get();
+        key = subKey(*key, name);
     }
     return key;
+}
+
+MemoryRegistry::Key* MemoryRegistry::subKey(Key& key, std::string_view name)
+{
+    std::unique_ptr<Key>& sub = key.subKeys[folded(name)];
+    if (!sub) {
+        sub = std::make_unique<Key>();
+        sub->name = std::string(name);
+    }
+    return sub.get();
+}
+
+MemoryRegistry::Key* MemoryRegistry::makeFromLast(RegistryRoot root, std::string_view path, LastPath& last)
+{
+    const auto nameEnds = [](std::string_view names, std::size_t at) {
+        return at == names.size() || names[at] == '\\';
+    };
+    std::size_t kept = 0;   // whole names the last path began with too
+    std::size_t end = 0;    // where they end in path
+    if (!last.keys.empty() && last.root == root) {
+        // In a text the last path is mostly where this one begins.
+        end = path.starts_with(last.path)
+                  ? last.path.size()
+                  : static_cast<std::size_t>(
+                      std::mismatch(path.begin(), path.end(), last.path.begin(), last.path.end()).first
+                      - path.begin());
+        if (!nameEnds(path, end) || !nameEnds(last.path, end)) {
+            const std::size_t slash = path.substr(0, end).rfind('\\');
+            end = slash == std::string_view::npos ? 0 : slash;
+        }
+        if (end > 0) {
+            const std::string_view before = path.substr(0, end);
+            kept = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\\')) + 1;
+        }
+    }
+    std::vector<std::string_view>& names = last.names;
+    names.clear();
+    if (end < path.size()) {
+        // After kept names comes a backslash and at least one more name.
+        const std::string_view rest = path.substr(end > 0 ? end + 1 : 0);
+        if ((end > 0 && rest.empty()) || !splitPath(rest, names)) {
+            return nullptr;
+        }
+    }
+    if (kept + names.size() > maxKeyDepth) {
+        return nullptr;
+    }
+    if (kept == 0) {
+        std::unique_ptr<Key>& top = roots_[root];
+        if (!top) {
+            top = std::make_unique<Key>();
+        }
+        last.keys.assign(1, top.get());
+    } else {
+        last.keys.resize(kept + 1);
+    }
+    for (const std::string_view name : names) {
+        last.keys.push_back(subKey(*last.keys.back(), name));
+    }
+    names.clear();  // they point into path
+    last.root = root;
+    last.path.assign(path);
+    return last.keys.back();
 }
 
 bool MemoryRegistry::openKey(RegistryRoot root, std::string_view path) { return find(root, path) != nullptr; }
@@ -210,7 +268,10 @@ std::string MemoryRegistry::text() const
     std::string out;
     // Depth first, parents before their sub-keys, each key with its full path.
     // path is escaped already; the backslashes between its names stay as they are.
-    const auto write = [&out](const auto& self, const Key& key, const std::string& path) -> void {
+    // One path buffer for the whole walk: a sub-key's name is added for its part
+    // and taken off again.
+    std::string path;
+    const auto write = [&out, &path](const auto& self, const Key& key) -> void {
         out += '[';
         out += path;
         out += "]\n";
@@ -220,16 +281,19 @@ std::string MemoryRegistry::text() const
             escapeInto(out, value.second);
             out += '\n';
         }
+        const std::size_t length = path.size();
         for (const auto& [folded, sub] : key.subKeys) {
-            std::string subPath = path + "\\";
-            escapeInto(subPath, sub->name);
-            self(self, *sub, subPath);
+            path += '\\';
+            escapeInto(path, sub->name);
+            self(self, *sub);
+            path.resize(length);
         }
     };
     for (const auto& entry : rootNames) {
         const auto top = roots_.find(entry.root);
         if (top != roots_.end()) {
-            write(write, *top->second, std::string(entry.name));
+            path.assign(entry.name);
+            write(write, *top->second);
         }
     }
     return out;
@@ -241,6 +305,7 @@ bool MemoryRegistry::parse(std::string_view text)
     Key* current = nullptr;
     RegistryRoot currentRoot = RegistryRoot::ClassesRoot;
     std::string path;
+    LastPath last;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -271,7 +336,7 @@ bool MemoryRegistry::parse(std::string_view text)
             if (slash != std::string::npos && below.empty()) {
                 return false;
             }
-            current = parsed.make(currentRoot, below);
+            current = parsed.makeFromLast(currentRoot, below, last);
             if (current == nullptr) {
                 return false;
             }

@@ -22,9 +22,10 @@ constexpr std::size_t descriptorSectors = 16;   // sectors 16..31 hold the descr
 constexpr std::size_t labelOffset = 40;
 constexpr std::size_t labelSize = 32;
 
-std::vector<std::string_view> splitFields(std::string_view line)
+// The fields of a line, into one vector kept for every line of a table.
+void splitFields(std::string_view line, std::vector<std::string_view>& fields)
 {
-    std::vector<std::string_view> fields;
+    fields.clear();
     std::size_t at = 0;
     while (at < line.size()) {
         const std::size_t end = line.find(' ', at);
@@ -34,7 +35,6 @@ std::vector<std::string_view> splitFields(std::string_view line)
         }
         at = stop + 1;
     }
-    return fields;
 }
 
 bool parseDevice(std::string_view field, unsigned& major, unsigned& minor)
@@ -156,6 +156,7 @@ std::vector<OpticalMount> parseOpticalMounts(std::string_view mountInfo)
 {
     std::vector<OpticalMount> mounts;
     std::set<std::pair<unsigned, unsigned>> devices;
+    std::vector<std::string_view> fields;
     while (!mountInfo.empty()) {
         const std::size_t end = mountInfo.find('\n');
         const std::string_view line = mountInfo.substr(0, end);
@@ -163,7 +164,7 @@ std::vector<OpticalMount> parseOpticalMounts(std::string_view mountInfo)
 
         // ID, parent ID, major:minor, root, mount point, options, optional fields, "-",
         // file system type, source, super options.
-        const std::vector<std::string_view> fields = splitFields(line);
+        splitFields(line, fields);
         std::size_t separator = 6;
         while (separator < fields.size() && fields[separator] != "-") {
             ++separator;

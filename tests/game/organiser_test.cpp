@@ -123,6 +123,23 @@ TEST_F(KeyCardTest, AFileForACardAlreadyHeldIsTakenAndAddsNothing)
     EXPECT_EQ(readFile(desktop("a") / "Dispatch.zib"), "[Cards]\r\nDispatch\r\n");
 }
 
+TEST_F(KeyCardTest, TheImportOfOneActivityTakesOnlyItsFile)
+{
+    PlayerProfile player;
+    player.selectPlayer(grumkinNames[4]);
+    writeFile(desktop("a") / "Dispatch.zib", "[Cards]\r\nDispatch\r\n");
+    writeFile(desktop("a") / "LunchRoom.zib", "[Cards]\r\nLunchRoom\r\n");
+    const KeyCardImport got = importKeyCard(player, desktopFolder().chars(), activityIndex("LunchRoom"));
+    ASSERT_EQ(got.moved.size(), 1u);
+    EXPECT_STREQ(got.moved[0].chars(), "LunchRoom");
+    ASSERT_EQ(got.added.size(), 1u);
+    EXPECT_STREQ(got.added[0].chars(), "LunchRoom");
+    EXPECT_TRUE(fs::exists(desktop("a") / "Dispatch.zib"));
+    // No activity of that number: nothing moves.
+    EXPECT_TRUE(importKeyCard(player, desktopFolder().chars(), activityCount).moved.empty());
+    EXPECT_TRUE(fs::exists(desktop("a") / "Dispatch.zib"));
+}
+
 TEST_F(KeyCardTest, ADamagedFileStaysOnTheDesktopAndGivesNoCard)
 {
     struct Case {

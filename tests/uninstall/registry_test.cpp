@@ -59,6 +59,25 @@ TEST(MemoryRegistry, textRoundTripsEveryByte)
     EXPECT_EQ(copy.text(), text);
 }
 
+// A header names its key by the whole path; one that begins as the last one did
+// reaches the same keys however it goes on.
+TEST(MemoryRegistry, headersInAnyOrderReachTheirKeys)
+{
+    plat::MemoryRegistry registry;
+    ASSERT_TRUE(registry.parse("[HKEY_CURRENT_USER\\ab\\c]\nv=1\n"
+                               "[HKEY_CURRENT_USER\\abc]\nv=2\n"      // a longer name, not a sub-key
+                               "[HKEY_CURRENT_USER\\AB\\d]\nv=3\n"   // the same key in other letters
+                               "[HKEY_CURRENT_USER\\ab]\nv=4\n"        // back up
+                               "[HKEY_LOCAL_MACHINE\\ab\\c]\nv=5\n"  // another root
+                               "[HKEY_CURRENT_USER\\ab\\c\\e]\nv=6\n"
+                               "[HKEY_CURRENT_USER\\a]\nv=7\n"));
+    EXPECT_EQ(registry.text(), "[HKEY_CURRENT_USER]\n[HKEY_CURRENT_USER\\a]\nv=7\n"
+                               "[HKEY_CURRENT_USER\\ab]\nv=4\n[HKEY_CURRENT_USER\\ab\\c]\nv=1\n"
+                               "[HKEY_CURRENT_USER\\ab\\c\\e]\nv=6\n[HKEY_CURRENT_USER\\ab\\d]\nv=3\n"
+                               "[HKEY_CURRENT_USER\\abc]\nv=2\n"
+                               "[HKEY_LOCAL_MACHINE]\n[HKEY_LOCAL_MACHINE\\ab]\n[HKEY_LOCAL_MACHINE\\ab\\c]\nv=5\n");
+}
+
 TEST(MemoryRegistry, aBadTextChangesNothing)
 {
     const char* bad[] = {
@@ -79,6 +98,14 @@ TEST(MemoryRegistry, aBadTextChangesNothing)
     deep += "]\n";
     std::vector<std::string> texts(std::begin(bad), std::end(bad));
     texts.push_back(deep);
+    // Below a key of the line before: an empty name, one key too deep.
+    texts.push_back("[HKEY_CURRENT_USER\\a\\b]\n[HKEY_CURRENT_USER\\a\\b\\]\n");
+    texts.push_back("[HKEY_CURRENT_USER\\a\\b]\n[HKEY_CURRENT_USER\\a\\b\\\\c]\n");
+    std::string almost = "[HKEY_CURRENT_USER";     // 512 keys deep, then one more
+    for (int n = 0; n < 512; ++n) {
+        almost += "\\k";
+    }
+    texts.push_back(almost + "]\n" + almost + "\\k]\n");
     for (const std::string& text : texts) {
         plat::MemoryRegistry registry;
         registry.createKey(RegistryRoot::ClassesRoot, ".zib");

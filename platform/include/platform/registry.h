@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -76,8 +77,19 @@ protected:
 private:
     struct Key;
     std::map<RegistryRoot, std::unique_ptr<Key>> roots_;
+    // The keys along the path of the last header a parse read, its root's key first.
+    struct LastPath {
+        RegistryRoot root = RegistryRoot::ClassesRoot;
+        std::string path;
+        std::vector<Key*> keys;
+        std::vector<std::string_view> names;   // scratch for a path's new names
+    };
     Key* find(RegistryRoot root, std::string_view path) const;
     Key* make(RegistryRoot root, std::string_view path);
+    // make, starting from the keys of the last path where this one begins as it
+    // does: a text names each key by its whole path, so each header adds a name.
+    Key* makeFromLast(RegistryRoot root, std::string_view path, LastPath& last);
+    static Key* subKey(Key& key, std::string_view name);
 };
 
 // The registry kept in a text file in MemoryRegistry's form, read at construction and
