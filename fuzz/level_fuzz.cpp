@@ -163,6 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         // A fatal error: the game would stop here, in order.
     }
+    // Nothing kept from one input to the next: an input that leaves allocations
+    // behind is run again by the fuzzer as a possible leak.
+    Ombrel::Database::forgetAll();
     backend.debugOutput.clear();
     return 0;
 }
