@@ -1,8 +1,8 @@
-// The database reader on arbitrary bytes: it reads them or reports a syntax error,
-// never crashes or reads outside the text; what it read writes and reads again.
-// The same bytes as a file are loaded as they are and, with a key, deciphered
-// first (any length up to 512 bytes, not only whole blocks). Files are kept in
-// memory.
+// The database reader on arbitrary bytes as a file: it reads them or reports a
+// syntax error (a fatal one for the game's own data), never crashes or reads
+// outside the text; what it read writes and reads again. The same file is also
+// loaded with a key, deciphered first (any length up to 512 bytes, not only whole
+// blocks). Files are kept in memory.
 #include "engine/files/database.h"
 
 #include "fuzz/memory_files.h"
@@ -27,24 +27,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Ombrel::Database* const fromFile = Ombrel::Database::open("FuzzFile", "dat");
     backend.debugOutput.clear();
 
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The file as it is: read up to its first zero byte, as the text is parsed.
+    FuzzFiles::put("FuzzFile.dat", data, size);
+    fromFile->key.clear();
+    const Ombrel::LoadResult plain = fromFile->tryLoad();
     try {
-        database->parse(text.c_str());
-        Kestrum::String written;
-        database->serialize(written);
-        database->tryParse(written.chars());
+        if (plain.status == Ombrel::LoadStatus::syntaxError) {
+            // The same text parsed as the game's own data: a fatal error.
+            const std::string text(reinterpret_cast<const char*>(data), size);
+            database->parse(text.c_str());
+        } else {
+            Kestrum::String written;
+            fromFile->serialize(written);
+            database->tryParse(written.chars());
+        }
     } catch (const std::runtime_error&) {
     }
 
-    FuzzFiles::put("FuzzFile.dat", data, size);
-    for (const char* key : {"", "fuzzkey"}) {
-        // Deciphering does the same to every block whatever its bytes; short files
-        // show every way a length can end, long ones would spend the run on it.
-        if (key[0] != 0 && size > maxDeciphered) {
-            continue;
-        }
-        fromFile->key = key;
+    // Deciphering does the same to every block whatever its bytes: short files
+    // show every way a length can end, long ones would spend the run on it.
+    if (size <= maxDeciphered) {
+        fromFile->key = "fuzzkey";
         fromFile->tryLoad();
     }
+    // Nothing kept from one input to the next: an input that leaves allocations
+    // behind is run again by the fuzzer as a possible leak.
+    database->clear();
+    fromFile->clear();
+    fromFile->key.clear();
+    backend.debugOutput.clear();
     return 0;
 }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -34,10 +35,24 @@ Ombrel::Database& reread(const char* name)
     return *data;
 }
 
+// Level n of a file that finds its levels itself: the first through the reader's
+// own lookup, which loads the file as the scene does; the others from what it
+// loaded (a lookup loads the same bytes again each time).
+template <typename Find>
+Kestrum::Node* foundLevel(Find&& find, const char* name, int n)
+{
+    if (n == 1) {
+        return find(1);
+    }
+    char topic[32];
+    std::snprintf(topic, sizeof topic, "Level%d", n);
+    return Ombrel::Database::open(name, "dat")->topic(nullptr)->find(topic);
+}
+
 void dayCare()
 {
     for (int n = 1; n <= levels; ++n) {
-        if (Kestrum::Node* topic = findDayCareLevel(n)) {
+        if (Kestrum::Node* topic = foundLevel(findDayCareLevel, "DayCareData", n)) {
             DayCareLevelData data;
             Kestrum::String error;
             readDayCareLevel(topic, data, error);
@@ -78,10 +93,9 @@ void screamCollection()
 
 void doorVault()
 {
-    // findVaultLevel loads the file itself, as the scene has it.
     VaultLevelData data;
     for (int n = 1; n <= levels; ++n) {
-        if (Kestrum::Node* topic = findVaultLevel(n)) {
+        if (Kestrum::Node* topic = foundLevel(findVaultLevel, "DoorVaultData", n)) {
             Kestrum::String error;
             readVaultLevel(topic, data, error);
         }
@@ -163,6 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         // A fatal error: the game would stop here, in order.
     }
+    // Nothing kept from one input to the next: an input that leaves allocations
+    // behind is run again by the fuzzer as a possible leak.
+    Ombrel::Database::forgetAll();
     backend.debugOutput.clear();
     return 0;
 }

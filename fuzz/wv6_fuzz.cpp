@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     WV6 decoder;
     if (decoder.parseHeader(data, size)) {
-        std::vector<std::int16_t> all(static_cast<std::size_t>(decoder.decodedSize) / 2 + 1);
-        decoder.decodeAll(all.data());
+        // Of exactly the decoded size, left unfilled: decodeAll writes every sample.
+        const auto all = std::make_unique_for_overwrite<std::int16_t[]>(
+            static_cast<std::size_t>(decoder.decodedSize) / 2 + 1);
+        decoder.decodeAll(all.get());
         stream(decoder, [&](std::int16_t* out, int count) { return decoder.decodeFromMemory(out, count); });
     }
 

@@ -228,8 +228,15 @@ std::vector<int> parseSpecifiedRowKinds(Ombrel::Database& data, int count, const
     }
     const Kestrum::String& text = entry->value();
     int kind = 0;
-    for (int i = 0;; ++i) {
-        Kestrum::String field = text.field(i, ' ');
+    // The fields as String::field gives them, each found from the end of the one
+    // before instead of from the start of the text.
+    for (int from = 0;;) {
+        int to = text.findChar(' ', from);
+        if (to == 0) {
+            to = text.length();
+        }
+        Kestrum::String field(to - from, text.chars() + from);
+        from = to;
         field.trim(0);
         if (field.length() == 0 || (field.length() == 1 && field.at(0) == '0')) {
             break;

@@ -88,17 +88,74 @@ std::uint64_t permute(std::uint64_t in, int inBits, const unsigned char (&table)
 
 std::uint32_t rotate28(std::uint32_t half, int n) { return ((half << n) | (half >> (28 - n))) & 0x0FFFFFFF; }
 
+// A permutation of an inBits-wide number as one table per input byte: each entry
+// holds the output bits that byte's bits give, so that the permutation is the OR
+// of a lookup per byte instead of a loop over every output bit.
+template <int InBits>
+struct ByteTables {
+    std::uint64_t entries[InBits / 8][256] = {};
+
+    template <std::size_t N>
+    constexpr explicit ByteTables(const unsigned char (&table)[N])
+    {
+        for (std::size_t out = 0; out < N; ++out) {
+            const int in = table[out] - 1;     // bit from the most significant, 0-based
+            const int byte = in / 8;
+            const int mask = 0x80 >> (in % 8);
+            for (int value = 0; value < 256; ++value) {
+                if ((value & mask) != 0) {
+                    entries[byte][value] |= std::uint64_t{1} << (N - 1 - out);
+                }
+            }
+        }
+    }
+
+    std::uint64_t operator()(std::uint64_t in) const
+    {
+        std::uint64_t out = 0;
+        for (int byte = 0; byte < InBits / 8; ++byte) {
+            out |= entries[byte][(in >> (InBits - 8 - 8 * byte)) & 0xFF];
+        }
+        return out;
+    }
+};
+
+constexpr ByteTables<64> initialTables(initialPermutation);
+constexpr ByteTables<64> finalTables(finalPermutation);
+constexpr ByteTables<32> expansionTables(expansion);
+
+// Each S-box's output for its six bits, already moved where the round permutation puts it.
+struct BoxTables {
+    std::uint32_t entries[8][64] = {};
+
+    constexpr BoxTables()
+    {
+        for (int box = 0; box < 8; ++box) {
+            for (unsigned six = 0; six < 64; ++six) {
+                const unsigned row = ((six >> 4) & 2) | (six & 1);
+                const unsigned column = (six >> 1) & 0xF;
+                const std::uint32_t nibble = static_cast<std::uint32_t>(sBoxes[box][row * 16 + column])
+                                             << (28 - 4 * box);
+                std::uint32_t out = 0;
+                for (const unsigned char bit : roundPermutation) {
+                    out = (out << 1) | ((nibble >> (32 - bit)) & 1);
+                }
+                entries[box][six] = out;
+            }
+        }
+    }
+};
+
+constexpr BoxTables boxTables;
+
 std::uint32_t feistel(std::uint32_t right, std::uint64_t subkey)
 {
-    const std::uint64_t mixed = permute(right, 32, expansion) ^ subkey;
+    const std::uint64_t mixed = expansionTables(right) ^ subkey;
     std::uint32_t out = 0;
     for (int box = 0; box < 8; ++box) {
-        const auto six = static_cast<unsigned>((mixed >> (42 - 6 * box)) & 0x3F);
-        const unsigned row = ((six >> 4) & 2) | (six & 1);
-        const unsigned column = (six >> 1) & 0xF;
-        out = (out << 4) | sBoxes[box][row * 16 + column];
+        out |= boxTables.entries[box][(mixed >> (42 - 6 * box)) & 0x3F];
     }
-    return static_cast<std::uint32_t>(permute(out, 32, roundPermutation));
+    return out;
 }
 
 std::uint64_t loadBlock(const unsigned char* bytes)
@@ -143,7 +200,7 @@ Des::Des(std::uint64_t key)
 
 std::uint64_t Des::crypt(std::uint64_t block, bool decrypt) const
 {
-    const std::uint64_t permuted = permute(block, 64, initialPermutation);
+    const std::uint64_t permuted = initialTables(block);
     auto left = static_cast<std::uint32_t>(permuted >> 32);
     auto right = static_cast<std::uint32_t>(permuted);
     for (int round = 0; round < 16; ++round) {
@@ -152,7 +209,7 @@ std::uint64_t Des::crypt(std::uint64_t block, bool decrypt) const
         right = next;
     }
     // The halves swap once more after the last round.
-    return permute((static_cast<std::uint64_t>(right) << 32) | left, 64, finalPermutation);
+    return finalTables((static_cast<std::uint64_t>(right) << 32) | left);
 }
 
 std::uint64_t Des::encryptBlock(std::uint64_t block) const { return crypt(block, false); }

@@ -22,6 +22,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -145,6 +146,15 @@ private:
     std::int64_t at_ = 0;
 };
 
+// The resampler of the sound decoded last, kept for the next one: set up again for
+// the same rates, it keeps its filter, the costly part of a set-up, and gives the
+// same samples as a new one.
+SwrContext*& keptResampler()
+{
+    static SwrContext* kept = nullptr;
+    return kept;
+}
+
 // A movie's references to other files are not followed.
 int refuseNestedFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
@@ -163,6 +173,7 @@ public:
         avformat_close_input(&format_);
         input_.reset();
         index_ = -1;
+        touched_ = false;
     }
 
     // Reads the file's header as a QuickTime movie; false with error set when it is not one.
@@ -184,7 +195,8 @@ public:
         format_->io_open = refuseNestedFile;
         format_->max_streams = maxMovieStreams;
         // The container is QuickTime's whatever the bytes look like: nothing else is probed.
-        int result = avformat_open_input(&format_, path.c_str(), av_find_input_format("mov"), nullptr);
+        static const AVInputFormat* const quickTime = av_find_input_format("mov");
+        int result = avformat_open_input(&format_, path.c_str(), quickTime, nullptr);
         if (result < 0) {
             error = "is not a QuickTime movie (" + errorText(result) + ")";
             return false;
@@ -197,10 +209,13 @@ public:
         return true;
     }
 
-    // Takes the best stream of that kind with a decoder that opens; every other
-    // stream is skipped. False when there is none.
+    // Takes the best stream of that kind with a decoder that opens, in place of the
+    // one taken before; every other stream is skipped. False when there is none.
+    // The file is read on from where it stands.
     bool choose(AVMediaType type)
     {
+        avcodec_free_context(&codec_);
+        index_ = -1;
         const AVCodec* decoder = nullptr;
         const int index = av_find_best_stream(format_, type, -1, -1, &decoder, 0);
         if (index < 0 || decoder == nullptr) {
@@ -232,7 +247,6 @@ public:
         }
         index_ = index;
         draining_ = false;
-        touched_ = false;
         return true;
     }
 
@@ -305,7 +319,7 @@ private:
     AVPacket* packet_ = nullptr;
     int index_ = -1;
     bool draining_ = false;
-    bool touched_ = false;   // read from since the open or the last rewind
+    bool touched_ = false;   // the file read from since the open or the last rewind
 };
 
 std::int64_t frameDurationOf(const AVFrame& frame)
@@ -345,23 +359,26 @@ public:
     // count pixels of the colours (or of one colour when colours is null) at out.
     void write(std::uint8_t* out, const std::uint32_t* colours, std::uint32_t colour, int count) const
     {
-        if (plain_ && colours != nullptr) {
+        if (count <= 0) {
+            return;
+        }
+        if (colours == nullptr) {
+            // One pixel converted, then copied over the run in doubling pieces.
+            put(out, colour);
+            const std::size_t total = static_cast<std::size_t>(count) * static_cast<std::size_t>(bytes_);
+            for (std::size_t done = static_cast<std::size_t>(bytes_); done < total;) {
+                const std::size_t piece = std::min(done, total - done);
+                std::memcpy(out + done, out, piece);
+                done += piece;
+            }
+            return;
+        }
+        if (plain_) {
             std::memcpy(out, colours, static_cast<std::size_t>(count) * 4);
             return;
         }
         for (int i = 0; i < count; ++i) {
-            const std::uint32_t c = colours != nullptr ? colours[i] : colour;
-            std::uint8_t* p = out + static_cast<std::size_t>(i) * static_cast<std::size_t>(bytes_);
-            if (bytes_ == 3) {
-                p[0] = static_cast<std::uint8_t>(c);
-                p[1] = static_cast<std::uint8_t>(c >> 8);
-                p[2] = static_cast<std::uint8_t>(c >> 16);
-                continue;
-            }
-            const std::uint32_t native = plain_ ? c : pack(c);
-            for (int b = 0; b < bytes_; ++b) {
-                p[b] = static_cast<std::uint8_t>(native >> (8 * b));
-            }
+            put(out + static_cast<std::size_t>(i) * static_cast<std::size_t>(bytes_), colours[i]);
         }
     }
 
@@ -379,6 +396,20 @@ private:
         out.from = from;
         out.bits = std::popcount(mask);
         out.shift = mask != 0 ? std::countr_zero(mask) : 0;
+    }
+
+    void put(std::uint8_t* p, std::uint32_t c) const
+    {
+        if (bytes_ == 3) {
+            p[0] = static_cast<std::uint8_t>(c);
+            p[1] = static_cast<std::uint8_t>(c >> 8);
+            p[2] = static_cast<std::uint8_t>(c >> 16);
+            return;
+        }
+        const std::uint32_t native = plain_ ? c : pack(c);
+        for (int b = 0; b < bytes_; ++b) {
+            p[b] = static_cast<std::uint8_t>(native >> (8 * b));
+        }
     }
 
     // Each channel's top bits moved onto its mask.
@@ -430,9 +461,14 @@ public:
         if (!video_.open(files_, path_, error)) {
             return false;
         }
-        const bool soundTrack = video_.has(AVMEDIA_TYPE_AUDIO);
+        // The sound is decoded whole first, then the same file is rewound for the pictures.
+        const bool hasSound = video_.has(AVMEDIA_TYPE_AUDIO) && loadSound(video_);
         hasVideo_ = video_.choose(AVMEDIA_TYPE_VIDEO);
-        const bool hasSound = soundTrack && loadSound();
+        if (hasVideo_ && !video_.rewind()) {
+            // A file that does not seek is read again from its start.
+            std::string ignored;
+            hasVideo_ = video_.open(files_, path_, ignored) && video_.choose(AVMEDIA_TYPE_VIDEO);
+        }
         if (!hasVideo_ && !hasSound) {
             error = "has neither a picture nor a sound that can be played";
             return false;
@@ -537,17 +573,16 @@ public:
     bool opened() const override { return opened_; }
 
 private:
-    // Decodes the whole sound track, resampled to the device format, into a buffer
-    // of its own. False when the movie has no sound track that decodes.
-    bool loadSound()
+    // Decodes the whole sound track of the open file, resampled to the device format,
+    // into a buffer of its own. False when the movie has no sound track that decodes.
+    bool loadSound(StreamReader& reader)
     {
-        StreamReader reader;
-        std::string ignored;
-        if (!reader.open(files_, path_, ignored) || !reader.choose(AVMEDIA_TYPE_AUDIO)) {
+        if (!reader.choose(AVMEDIA_TYPE_AUDIO)) {
             return false;
         }
         std::vector<std::int16_t> samples;
-        SwrContext* resampler = nullptr;
+        SwrContext* resampler = std::exchange(keptResampler(), nullptr);
+        bool ready = false;     // the resampler set up for the frames' format
         AVChannelLayout layout{};
         int format = -1;
         int rate = 0;
@@ -581,12 +616,12 @@ private:
                 av_channel_layout_copy(&frameLayout, &frame->ch_layout);
             }
             // A change of format mid-stream: what the old resampler holds goes first.
-            if (resampler == nullptr || frame->format != format || frame->sample_rate != rate ||
+            if (!ready || frame->format != format || frame->sample_rate != rate ||
                 av_channel_layout_compare(&frameLayout, &layout) != 0) {
-                if (resampler != nullptr) {
+                if (ready) {
                     convert(nullptr, 0);
                 }
-                swr_free(&resampler);
+                ready = false;
                 av_channel_layout_uninit(&layout);
                 av_channel_layout_copy(&layout, &frameLayout);
                 format = frame->format;
@@ -596,19 +631,21 @@ private:
                                                      nullptr) < 0 ||
                     swr_init(resampler) < 0) {
                     swr_free(&resampler);
+                } else {
+                    ready = true;
                 }
             }
             av_channel_layout_uninit(&frameLayout);
-            if (resampler != nullptr && frame->nb_samples > 0) {
+            if (ready && frame->nb_samples > 0) {
                 convert(const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
             }
             av_frame_unref(frame);
         }
-        if (resampler != nullptr && !cut) {
+        if (ready && !cut) {
             convert(nullptr, 0);
         }
         av_frame_free(&frame);
-        swr_free(&resampler);
+        keptResampler() = resampler;
         av_channel_layout_uninit(&layout);
         av_channel_layout_uninit(&mono);
         if (cut) {

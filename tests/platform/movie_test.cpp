@@ -388,6 +388,35 @@ TEST_F(MovieTest, SoundOfAnotherFormatIsResampledToTheDevice)
     }
 }
 
+TEST_F(MovieTest, AResampledSoundIsTheSameWhateverSoundCameBefore)
+{
+    // The player keeps its resampler from one sound to the next.
+    const auto played = [&](int rate, int channels) {
+        TestMovie m;
+        m.sampleRate = rate;
+        m.channels = channels;
+        m.samples = movie::tone(rate, channels, 250, 400);
+        const auto movie = movies().open(write("sound.mov", m));
+        EXPECT_TRUE(movie->opened());
+        const std::size_t from = backend.audio.captured().size();
+        movie->start();
+        while (!movie->done() && movie->position() < 2000) {
+            step(*movie);
+        }
+        const std::vector<std::int16_t>& out = backend.audio.captured();
+        const std::size_t length = std::min<std::size_t>(out.size() - from, 44100 * 39 / 100);
+        return std::vector<std::int16_t>(out.begin() + static_cast<std::ptrdiff_t>(from),
+                                         out.begin() + static_cast<std::ptrdiff_t>(from + length));
+    };
+    const std::vector<std::int16_t> first = played(22050, 2);
+    ASSERT_EQ(first.size(), 44100u * 39 / 100);
+    played(8000, 1);
+    EXPECT_EQ(played(22050, 2), first) << "after a sound of other rates";
+    played(22050, 1);
+    EXPECT_EQ(played(22050, 2), first) << "after a sound of the same rates";
+    EXPECT_EQ(played(22050, 2), first) << "right after itself";
+}
+
 TEST_F(MovieTest, AMovieThatCannotBeReadIsDoneAtOnceWithADebugLine)
 {
     std::string error;
