@@ -126,7 +126,8 @@ void importActivity(PlayerProfile& profile, const char* desktop, const char* act
             } else if (Ombrel::moveFile(source.chars(), keyCardPath(keyCardFolder, activity).chars())) {
                 result.moved.emplace_back(activity);
                 // The file in "keycards" is the one just read: its card is given
-                // without reading it again.
+                // without reading it again, the database pointed at it as a read
+                // there would leave it.
                 keyCardDatabase(activity, keyCardFolder);
                 giveCard(profile, activity, read, result);
                 return;
@@ -138,7 +139,6 @@ void importActivity(PlayerProfile& profile, const char* desktop, const char* act
     }
     giveCard(profile, activity, readKeyCardFile(activity, keyCardFolder), result);
 }
-
 
 } // namespace
 
