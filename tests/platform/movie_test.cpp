@@ -12,9 +12,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -422,11 +424,20 @@ TEST_F(MovieTest, AMovieThatCannotBeReadIsDoneAtOnceWithADebugLine)
     std::string error;
     const std::vector<unsigned char> good = movie::testMovieBytes(solidMovie(16, 12, 3), error);
     ASSERT_FALSE(good.empty()) << error;
+    // The same movie with its index claiming pictures of 4 MB: its equal frames
+    // have one sample size, after the "stsz" tag's version and flags.
+    std::vector<unsigned char> oversized = good;
+    const unsigned char tag[] = {'s', 't', 's', 'z'};
+    const auto stsz = std::search(oversized.begin(), oversized.end(), std::begin(tag), std::end(tag));
+    ASSERT_LE(stsz + 12, oversized.end());
+    ASSERT_NE(std::vector<unsigned char>(stsz + 8, stsz + 12), std::vector<unsigned char>(4, 0)) << "one size";
+    const unsigned char claimed[] = {0x00, 0x40, 0x00, 0x00};
+    std::copy(std::begin(claimed), std::end(claimed), stsz + 8);
     struct Case {
         const char* name;
         std::vector<unsigned char> bytes;
         bool exists;
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
         {"missing", {}, false, "cannot be read (No such file or directory)"},
@@ -437,6 +448,8 @@ TEST_F(MovieTest, AMovieThatCannotBeReadIsDoneAtOnceWithADebugLine)
          "has neither a picture nor a sound that can be played"},
         {"a header and nothing else", std::vector<unsigned char>(good.begin(), good.begin() + 40), true,
          "is not a QuickTime movie"},
+        {"a sample larger than the file", oversized, true,
+         "has a damaged index (a sample of 4194304 bytes in a file of " + std::to_string(good.size()) + ")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
