@@ -44,6 +44,12 @@ constexpr int maxMovieSide = 4096;
 constexpr std::int64_t maxMoviePixels = 4096LL * 2160;
 constexpr std::size_t maxMovieAllocation = 128u << 20;
 constexpr int maxMovieStreams = 16;
+// The sound rates a movie may have: the sound is resampled to the device, so that
+// a rate far below it would make the samples of a small file a long sound.
+constexpr int minSoundRate = 1000;
+constexpr int maxSoundRate = 192000;
+
+bool playableRate(int rate) { return rate >= minSoundRate && rate <= maxSoundRate; }
 
 std::string errorText(int code)
 {
@@ -245,6 +251,9 @@ public:
             && (parameters->width > maxMovieSide || parameters->height > maxMovieSide
                 || static_cast<std::int64_t>(parameters->width) * parameters->height > maxMoviePixels)) {
             return false;   // pictures larger than any movie of the game
+        }
+        if (type == AVMEDIA_TYPE_AUDIO && parameters->sample_rate != 0 && !playableRate(parameters->sample_rate)) {
+            return false;   // a rate no movie's sound has; an unknown one is the frames'
         }
         codec_ = avcodec_alloc_context3(decoder);
         if (codec_ == nullptr || avcodec_parameters_to_context(codec_, chosen->codecpar) < 0) {
@@ -668,7 +677,7 @@ private:
                 av_channel_layout_copy(&layout, &frameLayout);
                 format = frame->format;
                 rate = frame->sample_rate;
-                if (rate <= 0 || swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, deviceFormat.sampleRate,
+                if (!playableRate(rate) || swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, deviceFormat.sampleRate,
                                                      &layout, static_cast<AVSampleFormat>(format), rate, 0,
                                                      nullptr) < 0 ||
                     swr_init(resampler) < 0) {
