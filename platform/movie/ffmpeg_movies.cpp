@@ -8,6 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
@@ -22,6 +23,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,12 @@ constexpr int maxMovieSide = 4096;
 constexpr std::int64_t maxMoviePixels = 4096LL * 2160;
 constexpr std::size_t maxMovieAllocation = 128u << 20;
 constexpr int maxMovieStreams = 16;
+// The sound rates a movie may have: the sound is resampled to the device, so that
+// a rate far below it would make the samples of a small file a long sound.
+constexpr int minSoundRate = 1000;
+constexpr int maxSoundRate = 192000;
+
+bool playableRate(int rate) { return rate >= minSoundRate && rate <= maxSoundRate; }
 
 std::string errorText(int code)
 {
@@ -98,6 +106,8 @@ public:
     }
 
     AVIOContext* io() const { return io_; }
+    // The file's length in bytes, negative when it is not known.
+    std::int64_t size() const { return files_->size(stream_); }
 
 private:
     FileInput(std::shared_ptr<FileSystem> files, FileStream* stream) : files_(std::move(files)), stream_(stream) {}
@@ -201,12 +211,26 @@ public:
             error = "is not a QuickTime movie (" + errorText(result) + ")";
             return false;
         }
-        result = avformat_find_stream_info(format_, nullptr);
+        // The index is read with the header: a sample it claims is allocated whole
+        // before it is read, while the streams are probed and as they play.
+        if (!indexFits(error)) {
+            return false;
+        }
+        // The decoders that probe the streams keep to the player's picture bound.
+        std::vector<AVDictionary*> options(format_->nb_streams, nullptr);
+        for (AVDictionary*& streamOptions : options) {
+            av_dict_set_int(&streamOptions, "max_pixels", maxMoviePixels, 0);
+        }
+        result = avformat_find_stream_info(format_, options.data());
+        for (AVDictionary*& streamOptions : options) {
+            av_dict_free(&streamOptions);
+        }
         if (result < 0) {
             error = "has unreadable streams (" + errorText(result) + ")";
             return false;
         }
-        return true;
+        // Probing may have read more of the index (a fragmented movie's).
+        return indexFits(error);
     }
 
     // Takes the best stream of that kind with a decoder that opens, in place of the
@@ -227,6 +251,9 @@ public:
             && (parameters->width > maxMovieSide || parameters->height > maxMovieSide
                 || static_cast<std::int64_t>(parameters->width) * parameters->height > maxMoviePixels)) {
             return false;   // pictures larger than any movie of the game
+        }
+        if (type == AVMEDIA_TYPE_AUDIO && parameters->sample_rate != 0 && !playableRate(parameters->sample_rate)) {
+            return false;   // a rate no movie's sound has; an unknown one is the frames'
         }
         codec_ = avcodec_alloc_context3(decoder);
         if (codec_ == nullptr || avcodec_parameters_to_context(codec_, chosen->codecpar) < 0) {
@@ -313,6 +340,30 @@ public:
     AVCodecContext* codec() const { return codec_; }
 
 private:
+    // False with error set when a stream's index claims a sample larger than the
+    // whole file: the index is damaged. Every stream counts, as the streams are
+    // probed before any is chosen.
+    bool indexFits(std::string& error) const
+    {
+        const std::int64_t fileSize = input_->size();
+        if (fileSize < 0) {
+            return true;
+        }
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            AVStream* stream = format_->streams[i];
+            const int count = avformat_index_get_entries_count(stream);
+            for (int k = 0; k < count; ++k) {
+                const AVIndexEntry* entry = avformat_index_get_entry(stream, k);
+                if (entry != nullptr && entry->size > fileSize) {
+                    error = "has a damaged index (a sample of " + std::to_string(entry->size) +
+                            " bytes in a file of " + std::to_string(fileSize) + ")";
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     std::unique_ptr<FileInput> input_;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
@@ -626,7 +677,7 @@ private:
                 av_channel_layout_copy(&layout, &frameLayout);
                 format = frame->format;
                 rate = frame->sample_rate;
-                if (rate <= 0 || swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, deviceFormat.sampleRate,
+                if (!playableRate(rate) || swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, deviceFormat.sampleRate,
                                                      &layout, static_cast<AVSampleFormat>(format), rate, 0,
                                                      nullptr) < 0 ||
                     swr_init(resampler) < 0) {

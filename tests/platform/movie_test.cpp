@@ -12,9 +12,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -388,6 +390,63 @@ TEST_F(MovieTest, SoundOfAnotherFormatIsResampledToTheDevice)
     }
 }
 
+TEST_F(MovieTest, ASoundAtARateOfNoMovieIsLeftOut)
+{
+    // 100 ms at 8000 Hz with the rate of its description changed: at 1 Hz, its 800
+    // samples would be 800 s of sound at the device's rate.
+    struct Case {
+        const char* name;
+        int frames;
+        std::uint16_t rate;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"pictures and a sound at 1 Hz", 3, 1, false},
+        {"pictures and a sound at 999 Hz", 3, 999, false},
+        {"pictures and a sound at 1000 Hz", 3, 1000, true},
+        {"a sound at 1 Hz alone", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMovie m = solidMovie(16, 12, c.frames);
+        m.sampleRate = 8000;
+        m.samples = movie::tone(8000, 1, 250, 100);
+        std::string error;
+        std::vector<unsigned char> bytes = movie::testMovieBytes(m, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        // The 16.16 rate of a version 0 sound description, 28 bytes after its format.
+        const unsigned char format[] = {'s', 'o', 'w', 't'};
+        const auto sowt = std::search(bytes.begin(), bytes.end(), std::begin(format), std::end(format));
+        ASSERT_LE(sowt + 32, bytes.end());
+        ASSERT_EQ(sowt[28] * 256 + sowt[29], 8000);
+        sowt[28] = static_cast<unsigned char>(c.rate >> 8);
+        sowt[29] = static_cast<unsigned char>(c.rate);
+
+        backend.debugOutput.clear();
+        const std::size_t buffers = backend.audio.bufferCount();
+        const int presented = presents();
+        const auto played = play(writeBytes("rate.mov", bytes));
+        ASSERT_EQ(played->opened(), c.frames > 0);
+        if (!played->opened()) {
+            EXPECT_NE(backend.debugText().find("has neither a picture nor a sound that can be played"),
+                      std::string::npos)
+                << backend.debugText();
+            continue;
+        }
+        EXPECT_EQ(backend.audio.bufferCount(), buffers + (c.sound ? 1 : 0));
+        while (!played->done() && played->position() < 3000) {
+            step(*played);
+        }
+        EXPECT_TRUE(played->done());
+        EXPECT_EQ(presents() - presented, c.frames);
+        if (c.sound) {
+            EXPECT_GE(played->position(), 800u) << "800 samples at 1000 Hz";
+        } else {
+            EXPECT_LE(played->position(), 300u + 2 * frameMs) << "the pictures' length";
+        }
+    }
+}
+
 TEST_F(MovieTest, AResampledSoundIsTheSameWhateverSoundCameBefore)
 {
     // The player keeps its resampler from one sound to the next.
@@ -422,11 +481,20 @@ TEST_F(MovieTest, AMovieThatCannotBeReadIsDoneAtOnceWithADebugLine)
     std::string error;
     const std::vector<unsigned char> good = movie::testMovieBytes(solidMovie(16, 12, 3), error);
     ASSERT_FALSE(good.empty()) << error;
+    // The same movie with its index claiming pictures of 4 MB: its equal frames
+    // have one sample size, after the "stsz" tag's version and flags.
+    std::vector<unsigned char> oversized = good;
+    const unsigned char tag[] = {'s', 't', 's', 'z'};
+    const auto stsz = std::search(oversized.begin(), oversized.end(), std::begin(tag), std::end(tag));
+    ASSERT_LE(stsz + 12, oversized.end());
+    ASSERT_NE(std::vector<unsigned char>(stsz + 8, stsz + 12), std::vector<unsigned char>(4, 0)) << "one size";
+    const unsigned char claimed[] = {0x00, 0x40, 0x00, 0x00};
+    std::copy(std::begin(claimed), std::end(claimed), stsz + 8);
     struct Case {
         const char* name;
         std::vector<unsigned char> bytes;
         bool exists;
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
         {"missing", {}, false, "cannot be read (No such file or directory)"},
@@ -437,6 +505,8 @@ TEST_F(MovieTest, AMovieThatCannotBeReadIsDoneAtOnceWithADebugLine)
          "has neither a picture nor a sound that can be played"},
         {"a header and nothing else", std::vector<unsigned char>(good.begin(), good.begin() + 40), true,
          "is not a QuickTime movie"},
+        {"a sample larger than the file", oversized, true,
+         "has a damaged index (a sample of 4194304 bytes in a file of " + std::to_string(good.size()) + ")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
