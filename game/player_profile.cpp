@@ -185,7 +185,10 @@ PlayerProfile::PlayerProfile()
 
 Node* PlayerProfile::refresh()
 {
-    database = Ombrel::Database::open("grumkins", "dat");
+    // Databases stay registered for good: the one opened at construction is it.
+    if (database == nullptr) {
+        database = Ombrel::Database::open("grumkins", "dat");
+    }
     if (!held_ && !database->isLoaded()) {
         readFile();
     }

@@ -3,6 +3,8 @@
 #include "engine/kestrum/object.h"
 #include "engine/kestrum/string.h"
 
+#include <string>
+
 namespace Ombrel {
 
 enum class LoadStatus { loaded, missing, unreadable, tooLarge, syntaxError };
@@ -79,6 +81,8 @@ public:
 
 private:
     Database(const char* name, const char* extension);
+    // What serialize gives.
+    std::string fileText() const;
 
     Kestrum::String path_;
     Kestrum::String subDirectory_;

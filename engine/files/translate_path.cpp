@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -75,14 +76,23 @@ public:
         folders_.clear();
         found_.clear();
     }
-    void forget(std::string_view folder)
+    // The entry name in folder was made, renamed or replaced.
+    void forget(std::string_view folder, std::string_view name)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const auto listing = folders_.find(folder);
         if (listing != folders_.end()) {
             folders_.erase(listing);
         }
-        found_.clear();
+        if (name.empty()) {
+            found_.clear();
+            return;
+        }
+        // Only a path that looked that name up in the folder may now translate
+        // otherwise; the others keep their translation.
+        for (auto known = found_.begin(); known != found_.end();) {
+            known = passesThrough(known->second, folder, name) ? found_.erase(known) : std::next(known);
+        }
     }
 
 private:
@@ -115,6 +125,17 @@ private:
             }
         }
         return true;
+    }
+
+    // Whether the translation has, right after the folder, a component that is
+    // the name letter case aside (every path that found the name there has).
+    static bool passesThrough(std::string_view translated, std::string_view folder, std::string_view name)
+    {
+        if (translated.substr(0, folder.size()) != folder) {
+            return false;
+        }
+        const std::string_view rest = translated.substr(folder.size());
+        return NoCaseEqual{}(rest.substr(0, rest.find('/')), name);
     }
 
     static const std::string* match(const Listing& listing, std::string_view name)
@@ -244,7 +265,11 @@ void forgetListingOf(std::string_view linuxPath)
         linuxPath.remove_suffix(1);
     }
     const std::size_t slash = linuxPath.rfind('/');
-    pathCache().forget(slash == std::string_view::npos ? std::string_view() : linuxPath.substr(0, slash + 1));
+    if (slash == std::string_view::npos) {
+        pathCache().forget(std::string_view(), linuxPath);
+    } else {
+        pathCache().forget(linuxPath.substr(0, slash + 1), linuxPath.substr(slash + 1));
+    }
 }
 
 } // namespace Ombrel
