@@ -254,9 +254,12 @@ Database* Database::open(const char* name, const char* extension)
 {
     Kestrum::Node& list = databaseList();
     for (Kestrum::Node* entry = list.firstChild; entry != nullptr; entry = entry->next) {
+        // The name first: it tells most entries apart without a cast.
+        if (entry->payload == nullptr || Kestrum::compareNoCase(entry->payload->name(), name) != 0) {
+            continue;
+        }
         auto* database = dynamic_cast<Database*>(entry->payload);
-        if (database != nullptr && Kestrum::compareNoCase(database->name(), name) == 0
-            && database->extension_.compareNoCase(extension) == 0) {
+        if (database != nullptr && database->extension_.compareNoCase(extension) == 0) {
             return database;
         }
     }

@@ -76,17 +76,22 @@ public:
         folders_.clear();
         found_.clear();
     }
-    // The entry name in folder was made, renamed or replaced.
-    void forget(std::string_view folder, std::string_view name)
+    // The entry name in folder was made, renamed, replaced or removed; exists: it
+    // is there now. The folder's listing takes the change instead of being read
+    // again.
+    void forget(std::string_view folder, std::string_view name, bool exists)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const auto listing = folders_.find(folder);
-        if (listing != folders_.end()) {
-            folders_.erase(listing);
-        }
         if (name.empty()) {
+            if (listing != folders_.end()) {
+                folders_.erase(listing);
+            }
             found_.clear();
             return;
+        }
+        if (listing != folders_.end() && listing->second.listed) {
+            note(listing->second, name, exists);
         }
         // Only a path that looked that name up in the folder may now translate
         // otherwise; the others keep their translation.
@@ -136,6 +141,29 @@ private:
         }
         const std::string_view rest = translated.substr(folder.size());
         return NoCaseEqual{}(rest.substr(0, rest.find('/')), name);
+    }
+
+    // Adds the name to the listing or removes it, keeping each slot sorted.
+    static void note(Listing& listing, std::string_view name, bool exists)
+    {
+        const auto slot = listing.names.find(name);
+        if (slot == listing.names.end()) {
+            if (exists) {
+                listing.names.emplace(std::string(name), std::vector<std::string>{std::string(name)});
+            }
+            return;
+        }
+        std::vector<std::string>& spellings = slot->second;
+        const auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
+        const bool held = at != spellings.end() && *at == name;
+        if (exists && !held) {
+            spellings.emplace(at, name);
+        } else if (!exists && held) {
+            spellings.erase(at);
+            if (spellings.empty()) {
+                listing.names.erase(slot);
+            }
+        }
     }
 
     static const std::string* match(const Listing& listing, std::string_view name)
@@ -264,11 +292,12 @@ void forgetListingOf(std::string_view linuxPath)
     while (linuxPath.size() > 1 && linuxPath.back() == '/') {
         linuxPath.remove_suffix(1);
     }
+    const bool exists = plat::files().status(std::string(linuxPath)).exists;
     const std::size_t slash = linuxPath.rfind('/');
     if (slash == std::string_view::npos) {
-        pathCache().forget(std::string_view(), linuxPath);
+        pathCache().forget(std::string_view(), linuxPath, exists);
     } else {
-        pathCache().forget(linuxPath.substr(0, slash + 1), linuxPath.substr(slash + 1));
+        pathCache().forget(linuxPath.substr(0, slash + 1), linuxPath.substr(slash + 1), exists);
     }
 }
 
