@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,39 @@ void ReferenceStatFourComponents(benchmark::State& state)
     statOf(state, "activities\\lunchroom\\audio\\VO4CLR_017.wv6");
 }
 BENCHMARK(ReferenceStatFourComponents);
+
+// A file the engine moves within the folder of 500, then a path of that folder
+// translated: the move changes the folder's listing, which must not cost a new
+// read of the folder at the next translation.
+void FilesTranslateAfterAMove(benchmark::State& state)
+{
+    installation();
+    Ombrel::writeWholeFile("audio\\moved_a.dat", "x", 1);
+    Ombrel::translatePath("AUDIO\\VO4AMD_001.WV6");
+    bool there = true;
+    for (auto _ : state) {
+        Ombrel::moveFile(there ? "audio\\moved_a.dat" : "audio\\moved_b.dat",
+                         there ? "audio\\moved_b.dat" : "audio\\moved_a.dat");
+        there = !there;
+        std::string linux = Ombrel::translatePath("AUDIO\\VO4AMD_001.WV6");
+        benchmark::DoNotOptimize(linux.data());
+    }
+}
+BENCHMARK(FilesTranslateAfterAMove);
+
+// The rename alone.
+void ReferenceRename(benchmark::State& state)
+{
+    installation();
+    std::ofstream("audio/renamed_a.dat") << "x";
+    bool there = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::rename(there ? "audio/renamed_a.dat" : "audio/renamed_b.dat",
+                                             there ? "audio/renamed_b.dat" : "audio/renamed_a.dat"));
+        there = !there;
+    }
+}
+BENCHMARK(ReferenceRename);
 
 } // namespace
 

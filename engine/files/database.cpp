@@ -276,22 +276,25 @@ const char* Database::setDirectory(const char* folder)
 
 const char* Database::path(const char* folder, const char* name, const char* extension)
 {
-    Kestrum::String built(folder != nullptr ? folder : subDirectory_.chars());
-    if (built.length() > 0 && !fileExists(built.chars())) {
-        makeDir(built.chars());
+    // Built whole, then copied into the buffer the last path left.
+    std::string built(folder != nullptr ? folder : subDirectory_.chars());
+    if (!built.empty() && !fileExists(built.c_str())) {
+        makeDir(built.c_str());
     }
     if (name != nullptr && name[0] != 0) {
-        if (built.length() > 0) {
-            built.append("\\");
+        if (!built.empty()) {
+            built += '\\';
         }
-        built.append(name);
+        built += name;
     }
     if (extension != nullptr && extension[0] != 0) {
-        built.append(".");
-        built.append(extension);
-        extension_.assign(extension);
+        built += '.';
+        built += extension;
+        if (extension != extension_.chars()) {
+            extension_.assign(extension);
+        }
     }
-    path_ = std::move(built);
+    path_.assign(built.c_str());
     return path_.chars();
 }
 
