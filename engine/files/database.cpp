@@ -61,6 +61,8 @@ public:
     const char* stray() const { return stray_; }
     // The first line that gave an entry without a name or value, 0 for none.
     int namelessLine() const { return namelessLine_; }
+    // The first line that gave a topic's entry a name read back as a flag, 0 for none.
+    int flagLikeLine() const { return flagLikeLine_; }
 
 private:
     bool readTopic()
@@ -153,6 +155,11 @@ private:
             if (entry->name()[0] == 0 && value.length() == 0 && namelessLine_ == 0) {
                 namelessLine_ = line_ + 1;
             }
+            // A topic's entry whose name, its blanks dropped, begins with a backslash
+            // is written as a flag and what follows it, which reads otherwise.
+            if (target == topic && !flagged && entry->name()[0] == '\\' && flagLikeLine_ == 0) {
+                flagLikeLine_ = line_ + 1;
+            }
             if (equals != nullptr) {
                 entry->value() = std::move(value);
             }
@@ -189,6 +196,7 @@ private:
     const char* leftover_ = nullptr;
     const char* stray_ = nullptr;
     int namelessLine_ = 0;
+    int flagLikeLine_ = 0;
     std::string name_;
 };
 
@@ -448,6 +456,8 @@ LoadResult Database::tryParse(const char* text)
             result.damage.format("text before a topic at byte %d", static_cast<int>(parser.stray() - start));
         } else if (parser.namelessLine() != 0) {
             result.damage.format("an entry without a name at line %d", parser.namelessLine());
+        } else if (parser.flagLikeLine() != 0) {
+            result.damage.format("an entry whose name reads as a flag at line %d", parser.flagLikeLine());
         }
     } catch (const SyntaxError& error) {
         root_->clear();

@@ -19,7 +19,9 @@ struct LoadResult {
     // was read): a zero byte in the text, text left over after the last topic
     // that no header starts, text before a topic's header (its value, which is
     // written back trimmed), a line of blanks among entries (an entry without a
-    // name, which no file can hold), or a file of bytes that reads as nothing.
+    // name, which no file can hold), a topic's entry whose name begins with a
+    // backslash once its blanks are dropped (written back, it reads as a flag), or
+    // a file of bytes that reads as nothing.
     Kestrum::String damage;
     bool ok() const { return status == LoadStatus::loaded; }
     bool intact() const { return damage.length() == 0; }
