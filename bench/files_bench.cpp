@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,38 +113,35 @@ void ReferenceStatFourComponents(benchmark::State& state)
 }
 BENCHMARK(ReferenceStatFourComponents);
 
-// A file the engine moves within the folder of 500, then a path of that folder
-// translated: the move changes the folder's listing, which must not cost a new
+// A folder the engine makes in the folder of 500 (and that goes again), then a
+// path of that folder translated: the engine's own change must not cost a new
 // read of the folder at the next translation.
-void FilesTranslateAfterAMove(benchmark::State& state)
+void FilesTranslateAfterAFolderMade(benchmark::State& state)
 {
     installation();
-    Ombrel::writeWholeFile("audio\\moved_a.dat", "x", 1);
     Ombrel::translatePath("AUDIO\\VO4AMD_001.WV6");
-    bool there = true;
     for (auto _ : state) {
-        Ombrel::moveFile(there ? "audio\\moved_a.dat" : "audio\\moved_b.dat",
-                         there ? "audio\\moved_b.dat" : "audio\\moved_a.dat");
-        there = !there;
+        if (!Ombrel::makeDir("audio\\made")) {
+            state.SkipWithError("the folder was not made");
+            break;
+        }
+        ::rmdir("audio/made");
         std::string linux = Ombrel::translatePath("AUDIO\\VO4AMD_001.WV6");
         benchmark::DoNotOptimize(linux.data());
     }
 }
-BENCHMARK(FilesTranslateAfterAMove);
+BENCHMARK(FilesTranslateAfterAFolderMade);
 
-// The rename alone.
-void ReferenceRename(benchmark::State& state)
+// The folder made and removed alone.
+void ReferenceMakeFolder(benchmark::State& state)
 {
     installation();
-    std::ofstream("audio/renamed_a.dat") << "x";
-    bool there = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(std::rename(there ? "audio/renamed_a.dat" : "audio/renamed_b.dat",
-                                             there ? "audio/renamed_b.dat" : "audio/renamed_a.dat"));
-        there = !there;
+        benchmark::DoNotOptimize(::mkdir("audio/made", 0755));
+        ::rmdir("audio/made");
     }
 }
-BENCHMARK(ReferenceRename);
+BENCHMARK(ReferenceMakeFolder);
 
 } // namespace
 
