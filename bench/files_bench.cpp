@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,36 @@ void ReferenceStatFourComponents(benchmark::State& state)
     statOf(state, "activities\\lunchroom\\audio\\VO4CLR_017.wv6");
 }
 BENCHMARK(ReferenceStatFourComponents);
+
+// A folder the engine makes in the folder of 500 (and that goes again), then a
+// path of that folder translated: the engine's own change must not cost a new
+// read of the folder at the next translation.
+void FilesTranslateAfterAFolderMade(benchmark::State& state)
+{
+    installation();
+    Ombrel::translatePath("AUDIO\\VO4AMD_001.WV6");
+    for (auto _ : state) {
+        if (!Ombrel::makeDir("audio\\made")) {
+            state.SkipWithError("the folder was not made");
+            break;
+        }
+        ::rmdir("audio/made");
+        std::string linux = Ombrel::translatePath("AUDIO\\VO4AMD_001.WV6");
+        benchmark::DoNotOptimize(linux.data());
+    }
+}
+BENCHMARK(FilesTranslateAfterAFolderMade);
+
+// The folder made and removed alone.
+void ReferenceMakeFolder(benchmark::State& state)
+{
+    installation();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(::mkdir("audio/made", 0755));
+        ::rmdir("audio/made");
+    }
+}
+BENCHMARK(ReferenceMakeFolder);
 
 } // namespace
 

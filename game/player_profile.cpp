@@ -66,6 +66,23 @@ void removeNameless(Node* parent)
     }
 }
 
+// Deletes what the file cannot hold: the nameless entries and, as the same kind
+// of damage, a topic's entries not flagged whose name begins with a backslash
+// (written back, that would read as a flag).
+void removeUnwritable(Node* root)
+{
+    for (Node* topic = root->firstChild; topic != nullptr; topic = topic->next) {
+        for (Node* entry = topic->firstChild; entry != nullptr;) {
+            Node* next = entry->next;
+            if (entry->flag == 0 && entry->name()[0] == '\\') {
+                delete entry;
+            }
+            entry = next;
+        }
+    }
+    removeNameless(root);
+}
+
 // Deletes every child of that name.
 void removeChildren(Node* parent, const char* name)
 {
@@ -185,7 +202,10 @@ PlayerProfile::PlayerProfile()
 
 Node* PlayerProfile::refresh()
 {
-    database = Ombrel::Database::open("grumkins", "dat");
+    // Databases stay registered for good: the one opened at construction is it.
+    if (database == nullptr) {
+        database = Ombrel::Database::open("grumkins", "dat");
+    }
     if (!held_ && !database->isLoaded()) {
         readFile();
     }
@@ -205,7 +225,7 @@ void PlayerProfile::readFile()
     Ombrel::debugPrint("PlayerProfile: %s",
                        loadResult_.ok() ? loadResult_.damage.chars() : loadResult_.message.chars());
     // Only a damaged file here is at stake; saves never replace the disc's copy.
-    removeNameless(database->topic(nullptr));
+    removeUnwritable(database->topic(nullptr));
     // Text before a topic's header is no record; written back trimmed it could read
     // as headers and entries of its own.
     for (Node* topic = database->topic(nullptr)->firstChild; topic != nullptr; topic = topic->next) {

@@ -5,9 +5,11 @@
 #include "engine/core/stage.h"
 #include "engine/files/des.h"
 #include "engine/files/file.h"
+#include "engine/files/path_cache.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ombrel {
@@ -59,6 +61,8 @@ public:
     const char* stray() const { return stray_; }
     // The first line that gave an entry without a name or value, 0 for none.
     int namelessLine() const { return namelessLine_; }
+    // The first line that gave a topic's entry a name read back as a flag, 0 for none.
+    int flagLikeLine() const { return flagLikeLine_; }
 
 private:
     bool readTopic()
@@ -79,7 +83,7 @@ private:
             p_ = pastLineEnd(end);
             ++valueLines;
         }
-        const Kestrum::String value = bytes(valueStart, p_);
+        Kestrum::String value = bytes(valueStart, p_);
         if (stray_ == nullptr) {
             stray_ = firstNonBlank(valueStart, p_);
         }
@@ -90,10 +94,9 @@ private:
         if (close == nullptr) {
             throw SyntaxError{line_ + 1, "topic missing ]"};
         }
-        const Kestrum::String name = bytes(p_ + 1, static_cast<const char*>(close));
-        Kestrum::Node* topic = root_.addNamedChild(nullptr, name.chars());
+        Kestrum::Node* topic = root_.addNamedChild(nullptr, nameOf(p_ + 1, static_cast<const char*>(close)));
         topic->flag = flagged ? 1 : 0;
-        topic->value() = value;
+        topic->value() = std::move(value);
         p_ = pastLineEnd(end);
         ++line_;
         readEntries(topic);
@@ -144,17 +147,21 @@ private:
             }
 
             const char* equals = static_cast<const char*>(std::memchr(q, '=', static_cast<std::size_t>(end - q)));
-            const Kestrum::String name = bytes(q, equals != nullptr ? equals : end);
-            Kestrum::Node* entry = target->addNamedChild(nullptr, name.chars());
+            Kestrum::Node* entry = target->addNamedChild(nullptr, nameOf(q, equals != nullptr ? equals : end));
             entry->flag = flagged ? 1 : 0;
-            const Kestrum::String value = equals != nullptr ? bytes(equals + 1, end) : Kestrum::String();
+            Kestrum::String value = equals != nullptr ? bytes(equals + 1, end) : Kestrum::String();
             // A line of blanks or a lone "=" is an entry without name or value, which is
             // written back as an empty line: the file would read otherwise.
             if (entry->name()[0] == 0 && value.length() == 0 && namelessLine_ == 0) {
                 namelessLine_ = line_ + 1;
             }
+            // A topic's entry whose name, its blanks dropped, begins with a backslash
+            // is written as a flag and what follows it, which reads otherwise.
+            if (target == topic && !flagged && entry->name()[0] == '\\' && flagLikeLine_ == 0) {
+                flagLikeLine_ = line_ + 1;
+            }
             if (equals != nullptr) {
-                entry->value() = value;
+                entry->value() = std::move(value);
             }
             last = entry;
             p_ = pastLineEnd(end);
@@ -175,12 +182,22 @@ private:
 
     void noteLeftover(const char* from) { leftover_ = firstNonBlank(from); }
 
+    // The bytes as a name for a node, in a buffer kept from one name to the next
+    // (the node's object copies it).
+    const char* nameOf(const char* from, const char* to)
+    {
+        name_.assign(from, static_cast<std::size_t>(to - from));
+        return name_.c_str();
+    }
+
     const char* p_;
     Kestrum::Node& root_;
     int line_ = 0;      // lines passed
     const char* leftover_ = nullptr;
     const char* stray_ = nullptr;
     int namelessLine_ = 0;
+    int flagLikeLine_ = 0;
+    std::string name_;
 };
 
 void writeEntry(const Kestrum::Node& node, int depth, std::string& out)
@@ -245,9 +262,12 @@ Database* Database::open(const char* name, const char* extension)
 {
     Kestrum::Node& list = databaseList();
     for (Kestrum::Node* entry = list.firstChild; entry != nullptr; entry = entry->next) {
+        // The name first: it tells most entries apart without a cast.
+        if (entry->payload == nullptr || Kestrum::compareNoCase(entry->payload->name(), name) != 0) {
+            continue;
+        }
         auto* database = dynamic_cast<Database*>(entry->payload);
-        if (database != nullptr && Kestrum::compareNoCase(database->name(), name) == 0
-            && database->extension_.compareNoCase(extension) == 0) {
+        if (database != nullptr && database->extension_.compareNoCase(extension) == 0) {
             return database;
         }
     }
@@ -264,22 +284,25 @@ const char* Database::setDirectory(const char* folder)
 
 const char* Database::path(const char* folder, const char* name, const char* extension)
 {
-    Kestrum::String built(folder != nullptr ? folder : subDirectory_.chars());
-    if (built.length() > 0 && !fileExists(built.chars())) {
-        makeDir(built.chars());
+    // Built whole, then copied into the buffer the last path left.
+    std::string built(folder != nullptr ? folder : subDirectory_.chars());
+    if (!built.empty() && !fileExists(built.c_str())) {
+        makeDir(built.c_str());
     }
     if (name != nullptr && name[0] != 0) {
-        if (built.length() > 0) {
-            built.append("\\");
+        if (!built.empty()) {
+            built += '\\';
         }
-        built.append(name);
+        built += name;
     }
     if (extension != nullptr && extension[0] != 0) {
-        built.append(".");
-        built.append(extension);
-        extension_.assign(extension);
+        built += '.';
+        built += extension;
+        if (extension != extension_.chars()) {
+            extension_.assign(extension);
+        }
     }
-    path_ = built;
+    path_.assign(built.c_str());
     return path_.chars();
 }
 
@@ -303,19 +326,21 @@ void Database::loadRequired()
 LoadResult Database::tryLoad()
 {
     clear();
-    Kestrum::String source(path(nullptr, name(), extension_.chars()));
-    // The messages name the files as the system names them.
-    const std::string installed = translatePath(source.chars());
-    int n = fileSize(source.chars());
+    const char* source = path(nullptr, name(), extension_.chars());
+    // Each path is translated once; the messages name the files as the system does.
+    const std::string installed = translatePath(source);
+    std::string onDisc;
+    const std::string* file = &installed;   // the file read
+    int n = fileSizeAt(installed);
     if (n == 0 && fileDiscRoot.length() > 0) {
-        Kestrum::String onDisc(fileDiscRoot);
-        onDisc.append(source.chars());
-        source = onDisc;
-        n = fileSize(source.chars());
+        Kestrum::String discPath(fileDiscRoot);
+        discPath.append(source);
+        onDisc = translatePath(discPath.chars());
+        file = &onDisc;
+        n = fileSizeAt(onDisc);
         if (n == 0) {
             LoadResult result = failed(LoadStatus::missing);
-            result.message.format("Database %s: no file %s nor %s", name(), installed.c_str(),
-                                  translatePath(source.chars()).c_str());
+            result.message.format("Database %s: no file %s nor %s", name(), installed.c_str(), onDisc.c_str());
             return result;
         }
     }
@@ -327,16 +352,15 @@ LoadResult Database::tryLoad()
     }
     if (n > maxWholeFileSize) {
         LoadResult result = failed(LoadStatus::tooLarge);
-        result.message.format("Database %s: %s is larger than %d bytes", name(), translatePath(source.chars()).c_str(),
-                              maxWholeFileSize);
+        result.message.format("Database %s: %s is larger than %d bytes", name(), file->c_str(), maxWholeFileSize);
         debugPrint("%s", result.message.chars());
         return result;
     }
     // Read from exactly the file whose size was taken.
     std::vector<char> text(static_cast<std::size_t>(n) + 1, 0);
-    if (!readWholeFile(source.chars(), text.data(), n, false)) {
+    if (!readWholeFileAt(*file, text.data(), n)) {
         LoadResult result = failed(LoadStatus::unreadable);
-        result.message.format("Database %s: cannot read %s", name(), translatePath(source.chars()).c_str());
+        result.message.format("Database %s: cannot read %s", name(), file->c_str());
         return result;
     }
     if (key.length() > 0) {
@@ -349,27 +373,26 @@ LoadResult Database::tryLoad()
     if (key.length() == 0) {
         const void* zero = std::memchr(text.data(), 0, static_cast<std::size_t>(n));
         if (zero != nullptr) {
-            result.damage.format("%s holds a zero byte at offset %d", translatePath(source.chars()).c_str(),
+            result.damage.format("%s holds a zero byte at offset %d", file->c_str(),
                                  static_cast<int>(static_cast<const char*>(zero) - text.data()));
         }
     }
     if (result.ok() && result.intact() && root_->firstChild == nullptr) {
-        result.damage.format("%s reads as no topic", translatePath(source.chars()).c_str());
+        result.damage.format("%s reads as no topic", file->c_str());
     }
     return result;
 }
 
 bool Database::save()
 {
-    Kestrum::String text;
-    serialize(text);
-    const Kestrum::String target(path(nullptr, name(), extension_.chars()));
+    const std::string text = fileText();
+    const char* target = path(nullptr, name(), extension_.chars());
     if (key.length() > 0) {
-        const std::vector<unsigned char> sealed
-            = desEncrypt(key.chars(), text.chars(), static_cast<std::size_t>(text.length()) + 1);
-        return writeWholeFile(target.chars(), sealed.data(), static_cast<int>(sealed.size()));
+        // The text with its terminating zero.
+        const std::vector<unsigned char> sealed = desEncrypt(key.chars(), text.c_str(), text.size() + 1);
+        return writeWholeFile(target, sealed.data(), static_cast<int>(sealed.size()));
     }
-    return writeWholeFile(target.chars(), text.chars(), text.length());
+    return writeWholeFile(target, text.data(), static_cast<int>(text.size()));
 }
 
 void Database::clear()
@@ -387,11 +410,13 @@ Kestrum::Node* Database::topic(const char* name)
     return found != nullptr ? found : root_->addNamedChild(nullptr, name);
 }
 
-void Database::serialize(Kestrum::String& out)
+void Database::serialize(Kestrum::String& out) { out.assign(fileText().c_str()); }
+
+std::string Database::fileText() const
 {
     std::string text;
     for (const Kestrum::Node* topic = root_->firstChild; topic != nullptr; topic = topic->next) {
-        if (topic->payload != nullptr) {
+        if (topic->payload != nullptr && topic->payload->value().length() > 0) {
             Kestrum::String value(topic->payload->value());
             if (value.trim(0) > 0) {
                 text += value.chars();
@@ -406,7 +431,7 @@ void Database::serialize(Kestrum::String& out)
         }
         text += "\r\n";
     }
-    out.assign(text.c_str());
+    return text;
 }
 
 void Database::parse(const char* text)
@@ -431,6 +456,8 @@ LoadResult Database::tryParse(const char* text)
             result.damage.format("text before a topic at byte %d", static_cast<int>(parser.stray() - start));
         } else if (parser.namelessLine() != 0) {
             result.damage.format("an entry without a name at line %d", parser.namelessLine());
+        } else if (parser.flagLikeLine() != 0) {
+            result.damage.format("an entry whose name reads as a flag at line %d", parser.flagLikeLine());
         }
     } catch (const SyntaxError& error) {
         root_->clear();

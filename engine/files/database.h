@@ -3,6 +3,8 @@
 #include "engine/kestrum/object.h"
 #include "engine/kestrum/string.h"
 
+#include <string>
+
 namespace Ombrel {
 
 enum class LoadStatus { loaded, missing, unreadable, tooLarge, syntaxError };
@@ -17,7 +19,9 @@ struct LoadResult {
     // was read): a zero byte in the text, text left over after the last topic
     // that no header starts, text before a topic's header (its value, which is
     // written back trimmed), a line of blanks among entries (an entry without a
-    // name, which no file can hold), or a file of bytes that reads as nothing.
+    // name, which no file can hold), a topic's entry whose name begins with a
+    // backslash once its blanks are dropped (written back, it reads as a flag), or
+    // a file of bytes that reads as nothing.
     Kestrum::String damage;
     bool ok() const { return status == LoadStatus::loaded; }
     bool intact() const { return damage.length() == 0; }
@@ -79,6 +83,8 @@ public:
 
 private:
     Database(const char* name, const char* extension);
+    // What serialize gives.
+    std::string fileText() const;
 
     Kestrum::String path_;
     Kestrum::String subDirectory_;

@@ -144,15 +144,19 @@ int File::seek(int origin, int offset)
     return plat::files().seek(stream_, offset, from) ? 0 : -1;
 }
 
-int fileSize(const char* path)
+int fileSizeAt(const std::string& linuxPath)
 {
-    const plat::FileStatus status = plat::files().status(translatePath(path));
+    const plat::FileStatus status = plat::files().status(linuxPath);
     return status.exists && !status.directory ? clampToInt(status.size) : 0;
 }
 
-bool readWholeFile(const char* path, void* buffer, int n, bool discFallback)
+int fileSize(const char* path) { return fileSizeAt(translatePath(path)); }
+
+namespace {
+
+// n bytes from the start of the open file, which is closed.
+bool readAll(plat::FileStream* stream, void* buffer, int n)
 {
-    plat::FileStream* stream = openForReading(path, discFallback);
     if (stream == nullptr) {
         return false;
     }
@@ -160,6 +164,18 @@ bool readWholeFile(const char* path, void* buffer, int n, bool discFallback)
     const std::size_t got = n > 0 ? files.read(stream, buffer, static_cast<std::size_t>(n)) : 0;
     files.close(stream);
     return n > 0 && got == static_cast<std::size_t>(n);
+}
+
+} // namespace
+
+bool readWholeFileAt(const std::string& linuxPath, void* buffer, int n)
+{
+    return readAll(plat::files().openRead(linuxPath), buffer, n);
+}
+
+bool readWholeFile(const char* path, void* buffer, int n, bool discFallback)
+{
+    return readAll(openForReading(path, discFallback), buffer, n);
 }
 
 bool writeWholeFile(const char* path, const void* buffer, int n)

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace Ombrel {
@@ -6,5 +7,9 @@ namespace Ombrel {
 // The engine made, renamed or replaced the entry at this Linux path (as
 // translatePath gave it): its folder's cached listing is out of date.
 void forgetListingOf(std::string_view linuxPath);
+
+// fileSize and readWholeFile (without the disc) on a path translatePath gave.
+int fileSizeAt(const std::string& linuxPath);
+bool readWholeFileAt(const std::string& linuxPath, void* buffer, int n);
 
 } // namespace Ombrel

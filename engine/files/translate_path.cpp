@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -75,14 +76,28 @@ public:
         folders_.clear();
         found_.clear();
     }
-    void forget(std::string_view folder)
+    // The entry name in folder was made, renamed, replaced or removed; exists: it
+    // is there now. The folder's listing takes the change instead of being read
+    // again.
+    void forget(std::string_view folder, std::string_view name, bool exists)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const auto listing = folders_.find(folder);
-        if (listing != folders_.end()) {
-            folders_.erase(listing);
+        if (name.empty()) {
+            if (listing != folders_.end()) {
+                folders_.erase(listing);
+            }
+            found_.clear();
+            return;
         }
-        found_.clear();
+        if (listing != folders_.end() && listing->second.listed) {
+            note(listing->second, name, exists);
+        }
+        // Only a path that looked that name up in the folder may now translate
+        // otherwise; the others keep their translation.
+        for (auto known = found_.begin(); known != found_.end();) {
+            known = passesThrough(known->second, folder, name) ? found_.erase(known) : std::next(known);
+        }
     }
 
 private:
@@ -115,6 +130,40 @@ private:
             }
         }
         return true;
+    }
+
+    // Whether the translation has, right after the folder, a component that is
+    // the name letter case aside (every path that found the name there has).
+    static bool passesThrough(std::string_view translated, std::string_view folder, std::string_view name)
+    {
+        if (translated.substr(0, folder.size()) != folder) {
+            return false;
+        }
+        const std::string_view rest = translated.substr(folder.size());
+        return NoCaseEqual{}(rest.substr(0, rest.find('/')), name);
+    }
+
+    // Adds the name to the listing or removes it, keeping each slot sorted.
+    static void note(Listing& listing, std::string_view name, bool exists)
+    {
+        const auto slot = listing.names.find(name);
+        if (slot == listing.names.end()) {
+            if (exists) {
+                listing.names.emplace(std::string(name), std::vector<std::string>{std::string(name)});
+            }
+            return;
+        }
+        std::vector<std::string>& spellings = slot->second;
+        const auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
+        const bool held = at != spellings.end() && *at == name;
+        if (exists && !held) {
+            spellings.emplace(at, name);
+        } else if (!exists && held) {
+            spellings.erase(at);
+            if (spellings.empty()) {
+                listing.names.erase(slot);
+            }
+        }
     }
 
     static const std::string* match(const Listing& listing, std::string_view name)
@@ -243,8 +292,13 @@ void forgetListingOf(std::string_view linuxPath)
     while (linuxPath.size() > 1 && linuxPath.back() == '/') {
         linuxPath.remove_suffix(1);
     }
+    const bool exists = plat::files().status(std::string(linuxPath)).exists;
     const std::size_t slash = linuxPath.rfind('/');
-    pathCache().forget(slash == std::string_view::npos ? std::string_view() : linuxPath.substr(0, slash + 1));
+    if (slash == std::string_view::npos) {
+        pathCache().forget(std::string_view(), linuxPath, exists);
+    } else {
+        pathCache().forget(linuxPath.substr(0, slash + 1), linuxPath.substr(slash + 1), exists);
+    }
 }
 
 } // namespace Ombrel

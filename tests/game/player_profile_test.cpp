@@ -638,6 +638,9 @@ TEST_F(PlayerProfileTest, AFileReadOnlyInPartIsKeptAsideAndWhatWasReadIsPlayed)
          "an entry without a name at line", "Tupp", 2},
         {"a lone = among the entries", tupp.substr(0, tupp.size() - 2) + "=\r\n[Gaddle\r\n\r\n",
          "an entry without a name at line", "Tupp", 2},
+        {"a name that begins with a backslash once its blanks are dropped",
+         tupp.substr(0, tupp.size() - 2) + "\f\\\t\t\tx\r\n\r\n", "an entry whose name reads as a flag at line",
+         "Tupp", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
