@@ -2,16 +2,22 @@
 // loop: entered from the locker through its intro, level 1 won with the mouse
 // and keys as the pictures place things, then a level lost; and nothing the
 // scenes asked for missing on the way.
+#include "activities/canisterstorage/canister_storage.h"
 #include "activities/daycare/daycare.h"
 #include "activities/daycare/daycare_intro.h"
+#include "activities/dispatch/dispatch.h"
+#include "activities/dispatch/dispatch_intro.h"
 #include "activities/doortransport/door_transport.h"
+#include "activities/doorvault/door_vault.h"
 #include "activities/lunchroom/lunch_room.h"
 #include "activities/lunchroom/lunch_room_intro.h"
 #include "activities/mailroom/mail_room.h"
+#include "activities/parkinglot/parking_lot.h"
 #include "activities/screamcollection/scream_collection.h"
 #include "activities/simulationroom/simulation_room.h"
 #include "engine/input/input_events.h"
 #include "game/activity_intro.h"
+#include "game/activity_tables.h"
 #include "game/level_screen.h"
 #include "game/locker.h"
 #include "game/player_profile.h"
@@ -38,7 +44,8 @@ using DemoTest::joined;
 Ombrel::Scene* const scenes[] = {&locker,       &levelScreen,         &lunchRoomScene,       &lunchRoomIntro,
                                  &dayCare,      &dayCareIntro,        &screamCollection,     &screamCollectionIntro,
                                  &doorTransport, &doorTransportIntro, &mailRoom,             &mailRoomIntro,
-                                 &simulationRoom, &simulationRoomIntro};
+                                 &simulationRoom, &simulationRoomIntro, &parkingLot,   &doorVault,
+                                 &dispatchScene, &dispatchIntro,      &canisterStorage};
 
 int highest(const char* activity) { return PlayerProfile::instance()->maxLevel(activity); }
 
@@ -443,3 +450,38 @@ INSTANTIATE_TEST_SUITE_P(Levels, LateLevels,
                          [](const ::testing::TestParamInfo<LateLevel>& param) {
                              return std::string(param.param.activity) + std::to_string(param.param.level);
                          });
+
+// ---------------------------------------------------------------------------
+// The activities whose play runs start inside the scene: each reached from the
+// locker by its card (through its intro where it has one), with nothing the
+// scenes ask for missing on the way.
+
+namespace {
+
+class LockerCard : public DemoPlay, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LockerCard, LeadsIntoItsActivity)
+{
+    const char* activity = GetParam();
+    const int index = activityIndex(activity);
+    ASSERT_GE(index, 0);
+    holdCard(activity, 1);
+    int arrived = -1;
+    step = [&] {
+        if (arrived < 0 && enter(index, activity)) {
+            arrived = now();
+        }
+        finished(arrived >= 0 && now() - arrived > 3000);
+    };
+    ASSERT_EQ(play(60000), 0) << backend.debugText();
+    ASSERT_GE(arrived, 0) << joined(scenesSeen);
+    const auto at = [this](const std::string& name) { return std::find(scenesSeen.begin(), scenesSeen.end(), name); };
+    ASSERT_NE(at("Locker"), scenesSeen.end()) << joined(scenesSeen);
+    EXPECT_LT(at("Locker"), at(activity)) << joined(scenesSeen);
+    EXPECT_TRUE(missing().empty()) << "asked for and not found:\n" << joined(missing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, LockerCard, ::testing::Values("ParkingLot", "DoorVault", "Dispatch", "CanisterStorage"),
+                         [](const ::testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
+
+} // namespace
