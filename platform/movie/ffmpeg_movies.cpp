@@ -23,6 +23,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,10 +159,13 @@ private:
 
 // The resampler of the sound decoded last, kept for the next one: set up again for
 // the same rates, it keeps its filter, the costly part of a set-up, and gives the
-// same samples as a new one.
-SwrContext*& keptResampler()
+// same samples as a new one. Movies are decoded on the main thread only.
+struct FreeResampler {
+    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+};
+std::unique_ptr<SwrContext, FreeResampler>& keptResampler()
 {
-    static SwrContext* kept = nullptr;
+    static std::unique_ptr<SwrContext, FreeResampler> kept;
     return kept;
 }
 
@@ -632,7 +636,7 @@ private:
             return false;
         }
         std::vector<std::int16_t> samples;
-        SwrContext* resampler = std::exchange(keptResampler(), nullptr);
+        SwrContext* resampler = keptResampler().release();
         bool ready = false;     // the resampler set up for the frames' format
         AVChannelLayout layout{};
         int format = -1;
@@ -696,7 +700,7 @@ private:
             convert(nullptr, 0);
         }
         av_frame_free(&frame);
-        keptResampler() = resampler;
+        keptResampler().reset(resampler);
         av_channel_layout_uninit(&layout);
         av_channel_layout_uninit(&mono);
         if (cut) {
