@@ -151,9 +151,12 @@ struct Sse2Lanes {
     // One bit per byte of mask: its top bit.
     static int bits(V mask) { return _mm_movemask_epi8(mask); }
     static V select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
-    // 16-bit lanes of 2N pixels: the lanes of a and b packed, in the order
-    // that low16 and high16 take apart again.
-    static V pack16(V a, V b) { return _mm_packs_epi32(a, b); }
+    // 16-bit lanes of 2N pixels, in the order that low16 and high16 take
+    // apart again: the high byte of each 16-bit lane of a and b, packed so
+    // that a pixel's green lies in the low byte of its lane, its top byte in
+    // the high byte.
+    static V packHigh(V a, V b) { return _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)); }
+    static V highBytes16(V v) { return _mm_srli_epi16(v, 8); }
     static V bytes16(const std::uint8_t* p)
     {
         return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
@@ -167,7 +170,10 @@ struct Sse2Lanes {
     }
     static V equal16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
     static V both(V a, V b) { return _mm_and_si128(a, b); }
+    static V either(V a, V b) { return _mm_or_si128(a, b); }
     static V butNot(V mask, V a) { return _mm_andnot_si128(mask, a); }
     // Lane k of the first (low16) or second (high16) N pixels: x's lane in
     // its low 16 bits, y's in its high 16 bits.
@@ -178,6 +184,15 @@ struct Sse2Lanes {
     {
         const V w = _mm_or_si128(a, _mm_slli_epi32(a, 16));
         return {w, _mm_sub_epi16(_mm_set1_epi32(0x00FF00FF), w), a, _mm_sub_epi16(_mm_set1_epi32(0x010000FF), a)};
+    }
+    // Blue and red of blend(d, c), the other bytes zero; take and keep
+    // hold the weights of c and d for both.
+    static V blendLow(V d, V c, V take, V keep)
+    {
+        const V low = _mm_set1_epi32(0x00FF00FF);
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, low), keep), _mm_mullo_epi16(_mm_and_si128(c, low), take)),
+            8);
     }
     static V blend(V d, V c, const Weights& w)
     {
@@ -299,11 +314,13 @@ struct Colours32 {
         std::memcpy(at, bytes + i * 4, m * 4);
         return m;
     }
-    // The alphas of pixels i to i + 2N - 1 in 16-bit lanes, packed by L::pack16.
+    // The alphas of pixels i to i + 2N - 1 in 16-bit lanes, from their
+    // colours' high bytes packed by L::packHigh.
+    static constexpr bool alphaOnTop = true;
     template <typename L>
-    typename L::V alphas16(int i) const
+    typename L::V alphas16(int, typename L::V high) const
     {
-        return L::pack16(alphas<L>(i), alphas<L>(i + L::N));
+        return L::highBytes16(high);
     }
     // Pixels i to i + n - 1 (n below N), the other lanes zero.
     template <typename L>
@@ -388,8 +405,10 @@ struct AlphaBytes {
     {
         return L::bytes(alphaBytes + i);
     }
+    // The colours' top bytes are not their alphas.
+    static constexpr bool alphaOnTop = false;
     template <typename L>
-    typename L::V alphas16(int i) const
+    typename L::V alphas16(int i, typename L::V) const
     {
         return L::bytes16(alphaBytes + i);
     }
@@ -503,23 +522,29 @@ struct VectorStep {
 
 // The alpha operations on 2N pixels at a time, the weights taken from their
 // alphas in 16-bit lanes. Pixels that are copied or left untouched take the
-// weights that make the blend exact: 256 for c and 0 for d where a = 255 (c's
-// top byte too), 0 and 256 where a = 0 is skipped; so no lane needs a select.
+// weights that make the blend exact: 256 for c and 0 for d where a = 255,
+// 0 and 256 where a = 0 is skipped; so no lane needs a select. Blue and red
+// go N pixels to a vector (L::blendLow); green and the top byte go 2N pixels
+// to a vector, from the high bytes of c and d packed (L::packHigh), which
+// saves a quarter of the multiplies and the top byte's weights: the top byte
+// is d's, or c's where a = 255.
 template <typename L, Op op>
 struct PairStep {
     using V = typename L::V;
     static constexpr bool skipping = op == Op::alphaSkippingZero;
 
-    PairStep() : ff(L::splat16(255)), zero(L::splat16(0)), top(L::splat16(256)), takeTopMask(L::splat(0x0100FFFFu))
-    {
-    }
+    PairStep() : ff(L::splat16(255)), zero(L::splat16(0)), highByte(L::splat16(0xFF00)) {}
 
     // Pixels i to i + 2N - 1 of n, and any that copyOpaque takes on with
     // them; returns how many pixels it drew.
     template <typename Pixels>
     int apply(std::uint32_t* at, const Pixels& pixels, int i, int n) const
     {
-        const V a = pixels.template alphas16<L>(i);
+        const V c0 = pixels.template colours<L>(i);
+        const V c1 = pixels.template colours<L>(i + L::N);
+        // Each pixel's green in the low byte of its 16-bit lane, its top byte in the high byte.
+        const V cHigh = L::packHigh(c0, c1);
+        const V a = pixels.template alphas16<L>(i, cHigh);
         const V opaque = L::equal16(a, ff);
         // Two mask bits per pixel: the first N pixels in the low half.
         constexpr int half = (1 << 2 * L::N) - 1;
@@ -535,37 +560,40 @@ struct PairStep {
             }
             keep = L::sub16(keep, clear);
         }
-        // take is 256 just where the pixel is opaque, so its bit 8 is c's weight for the top byte.
         const V take = L::sub16(a, opaque);
-        const V keepTop = L::butNot(opaque, top);
+        const V d0 = L::load(at);
+        const V d1 = L::load(at + L::N);
+        const V dHigh = L::packHigh(d0, d1);
+        const V green = L::both(L::add16(L::mul16(L::butNot(highByte, dHigh), keep),
+                                    L::mul16(L::butNot(highByte, cHigh), take)),
+            highByte);
+        // Where the top byte is the alpha, an opaque pixel's is 255, which
+        // the mask ors in; otherwise c's is chosen.
+        const V tops = Pixels::alphaOnTop ? L::either(dHigh, opaque) : L::select(opaque, cHigh, dHigh);
+        const V top = L::both(tops, highByte);
         // A half all opaque is its colours: the rim of a run-length sprite
         // is often narrower than a pair. Raw pictures (alphaSkippingZero),
         // such as a frame of varied alpha, blend both halves: there the test
         // costs more than it saves.
         constexpr bool byHalves = op == Op::alpha;
-        const V c0 = pixels.template colours<L>(i);
         if (byHalves && (opaqueBits & half) == half) {
             L::store(at, c0);
         } else {
-            const V take0 = L::low16(take, take);
-            L::store(at, L::blend(L::load(at), c0,
-                             {take0, L::low16(keep, keep), L::both(take0, takeTopMask), L::low16(keep, keepTop)}));
+            L::store(at, L::either(L::blendLow(d0, c0, L::low16(take, take), L::low16(keep, keep)),
+                             L::low16(green, top)));
         }
-        const V c1 = pixels.template colours<L>(i + L::N);
         if (byHalves && opaqueBits >> 2 * L::N == half) {
             L::store(at + L::N, c1);
         } else {
-            const V take1 = L::high16(take, take);
-            L::store(at + L::N, L::blend(L::load(at + L::N), c1,
-                                    {take1, L::high16(keep, keep), L::both(take1, takeTopMask), L::high16(keep, keepTop)}));
+            L::store(at + L::N, L::either(L::blendLow(d1, c1, L::high16(take, take), L::high16(keep, keep)),
+                                    L::high16(green, top)));
         }
         return 2 * L::N;
     }
 
     V ff;
     V zero;
-    V top;
-    V takeTopMask;
+    V highByte;
 };
 
 // Applies the operation to n pixels: the alpha operations 2N at a time
