@@ -151,10 +151,12 @@ struct Sse2Lanes {
     // One bit per byte of mask: its top bit.
     static int bits(V mask) { return _mm_movemask_epi8(mask); }
     static V select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
-    // 16-bit lanes of 2N pixels, in the order that low16 and high16 take
-    // apart again: the high byte of each 16-bit lane of a and b, packed so
-    // that a pixel's green lies in the low byte of its lane, its top byte in
-    // the high byte.
+    // 16-bit lanes of 2N pixels: the lanes of a and b packed, in the order
+    // that low16 and high16 take apart again.
+    static V pack16(V a, V b) { return _mm_packs_epi32(a, b); }
+    // The same order: the high byte of each 16-bit lane of a and b, so that
+    // a pixel's green lies in the low byte of its lane, its top byte in the
+    // high byte.
     static V packHigh(V a, V b) { return _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)); }
     static V highBytes16(V v) { return _mm_srli_epi16(v, 8); }
     static V bytes16(const std::uint8_t* p)
@@ -314,13 +316,13 @@ struct Colours32 {
         std::memcpy(at, bytes + i * 4, m * 4);
         return m;
     }
-    // The alphas of pixels i to i + 2N - 1 in 16-bit lanes, from their
-    // colours' high bytes packed by L::packHigh.
+    // The top bytes are the alphas.
     static constexpr bool alphaOnTop = true;
+    // The alphas of pixels i to i + 2N - 1 in 16-bit lanes, packed by L::pack16.
     template <typename L>
-    typename L::V alphas16(int, typename L::V high) const
+    typename L::V alphas16(int i) const
     {
-        return L::highBytes16(high);
+        return L::pack16(alphas<L>(i), alphas<L>(i + L::N));
     }
     // Pixels i to i + n - 1 (n below N), the other lanes zero.
     template <typename L>
@@ -408,7 +410,7 @@ struct AlphaBytes {
     // The colours' top bytes are not their alphas.
     static constexpr bool alphaOnTop = false;
     template <typename L>
-    typename L::V alphas16(int i, typename L::V) const
+    typename L::V alphas16(int i) const
     {
         return L::bytes16(alphaBytes + i);
     }
@@ -523,77 +525,128 @@ struct VectorStep {
 // The alpha operations on 2N pixels at a time, the weights taken from their
 // alphas in 16-bit lanes. Pixels that are copied or left untouched take the
 // weights that make the blend exact: 256 for c and 0 for d where a = 255,
-// 0 and 256 where a = 0 is skipped; so no lane needs a select. Blue and red
-// go N pixels to a vector (L::blendLow); green and the top byte go 2N pixels
-// to a vector, from the high bytes of c and d packed (L::packHigh), which
-// saves a quarter of the multiplies and the top byte's weights: the top byte
-// is d's, or c's where a = 255.
+// 0 and 256 where a = 0 is skipped; so no lane needs a select.
+//
+// Run-length sprites (Op::alpha) blend each half of N pixels on its own, so
+// that a half all opaque is just its colours: a sprite's rim is often
+// narrower than a pair. Raw pictures (alphaSkippingZero), such as a frame of
+// varied alpha, blend both halves at once: blue and red N pixels to a vector
+// (L::blendLow), green and the top byte 2N pixels to a vector, from the high
+// bytes of c and d packed (L::packHigh). That takes six multiplies for 2N
+// pixels rather than eight, and the top byte (d's, or c's where a = 255)
+// needs no weights.
 template <typename L, Op op>
 struct PairStep {
     using V = typename L::V;
     static constexpr bool skipping = op == Op::alphaSkippingZero;
+    // Two mask bits per pixel: the first N pixels in the low half.
+    static constexpr int half = (1 << 2 * L::N) - 1;
 
-    PairStep() : ff(L::splat16(255)), zero(L::splat16(0)), highByte(L::splat16(0xFF00)) {}
+    PairStep()
+        : ff(L::splat16(255)), zero(L::splat16(0)), top(L::splat16(256)), highByte(L::splat16(0xFF00)),
+          takeTopMask(L::splat(0x0100FFFFu))
+    {
+    }
 
     // Pixels i to i + 2N - 1 of n, and any that copyOpaque takes on with
     // them; returns how many pixels it drew.
     template <typename Pixels>
     int apply(std::uint32_t* at, const Pixels& pixels, int i, int n) const
     {
-        const V c0 = pixels.template colours<L>(i);
-        const V c1 = pixels.template colours<L>(i + L::N);
-        // Each pixel's green in the low byte of its 16-bit lane, its top byte in the high byte.
-        const V cHigh = L::packHigh(c0, c1);
-        const V a = pixels.template alphas16<L>(i, cHigh);
+        if constexpr (skipping) {
+            return bothHalves(at, pixels, i, n);
+        } else {
+            return byHalves(at, pixels, i, n);
+        }
+    }
+
+    template <typename Pixels>
+    int byHalves(std::uint32_t* at, const Pixels& pixels, int i, int n) const
+    {
+        const V a = pixels.template alphas16<L>(i);
         const V opaque = L::equal16(a, ff);
-        // Two mask bits per pixel: the first N pixels in the low half.
-        constexpr int half = (1 << 2 * L::N) - 1;
         const int opaqueBits = L::bits(opaque);
         if (opaqueBits == (half << 2 * L::N | half)) {
             return pixels.template copyOpaque<L, 2 * L::N>(at, i, n);
         }
-        V keep = L::sub16(ff, a);
-        if constexpr (skipping) {
-            const V clear = L::equal16(a, zero);
-            if (L::all(clear)) {
-                return 2 * L::N;
-            }
-            keep = L::sub16(keep, clear);
-        }
+        const V keep = L::sub16(ff, a);
+        // take is 256 just where the pixel is opaque, so its bit 8 is c's weight for the top byte.
         const V take = L::sub16(a, opaque);
+        const V keepTop = L::butNot(opaque, top);
+        const V c0 = pixels.template colours<L>(i);
+        if ((opaqueBits & half) == half) {
+            L::store(at, c0);
+        } else {
+            const V take0 = L::low16(take, take);
+            L::store(at, L::blend(L::load(at), c0,
+                             {take0, L::low16(keep, keep), L::both(take0, takeTopMask), L::low16(keep, keepTop)}));
+        }
+        const V c1 = pixels.template colours<L>(i + L::N);
+        if (opaqueBits >> 2 * L::N == half) {
+            L::store(at + L::N, c1);
+        } else {
+            const V take1 = L::high16(take, take);
+            L::store(at + L::N, L::blend(L::load(at + L::N), c1,
+                                    {take1, L::high16(keep, keep), L::both(take1, takeTopMask), L::high16(keep, keepTop)}));
+        }
+        return 2 * L::N;
+    }
+
+    template <typename Pixels>
+    int bothHalves(std::uint32_t* at, const Pixels& pixels, int i, int n) const
+    {
+        // Each pixel's green in the low byte of its 16-bit lane, its top
+        // byte in the high byte; loaded ahead only where they hold the alpha.
+        struct Colours {
+            V c0;
+            V c1;
+            V high;
+        };
+        const auto colours = [&] {
+            const V c0 = pixels.template colours<L>(i);
+            const V c1 = pixels.template colours<L>(i + L::N);
+            return Colours{c0, c1, L::packHigh(c0, c1)};
+        };
+        Colours c{};
+        if constexpr (Pixels::alphaOnTop) {
+            c = colours();
+        }
+        const V a = Pixels::alphaOnTop ? L::highBytes16(c.high) : pixels.template alphas16<L>(i);
+        const V opaque = L::equal16(a, ff);
+        if (L::all(opaque)) {
+            return pixels.template copyOpaque<L, 2 * L::N>(at, i, n);
+        }
+        const V clear = L::equal16(a, zero);
+        if (L::all(clear)) {
+            return 2 * L::N;
+        }
+        const V keep = L::sub16(L::sub16(ff, a), clear);
+        const V take = L::sub16(a, opaque);
+        if constexpr (!Pixels::alphaOnTop) {
+            c = colours();
+        }
         const V d0 = L::load(at);
         const V d1 = L::load(at + L::N);
         const V dHigh = L::packHigh(d0, d1);
         const V green = L::both(L::add16(L::mul16(L::butNot(highByte, dHigh), keep),
-                                    L::mul16(L::butNot(highByte, cHigh), take)),
+                                    L::mul16(L::butNot(highByte, c.high), take)),
             highByte);
         // Where the top byte is the alpha, an opaque pixel's is 255, which
         // the mask ors in; otherwise c's is chosen.
-        const V tops = Pixels::alphaOnTop ? L::either(dHigh, opaque) : L::select(opaque, cHigh, dHigh);
-        const V top = L::both(tops, highByte);
-        // A half all opaque is its colours: the rim of a run-length sprite
-        // is often narrower than a pair. Raw pictures (alphaSkippingZero),
-        // such as a frame of varied alpha, blend both halves: there the test
-        // costs more than it saves.
-        constexpr bool byHalves = op == Op::alpha;
-        if (byHalves && (opaqueBits & half) == half) {
-            L::store(at, c0);
-        } else {
-            L::store(at, L::either(L::blendLow(d0, c0, L::low16(take, take), L::low16(keep, keep)),
-                             L::low16(green, top)));
-        }
-        if (byHalves && opaqueBits >> 2 * L::N == half) {
-            L::store(at + L::N, c1);
-        } else {
-            L::store(at + L::N, L::either(L::blendLow(d1, c1, L::high16(take, take), L::high16(keep, keep)),
-                                    L::high16(green, top)));
-        }
+        const V tops = Pixels::alphaOnTop ? L::either(dHigh, opaque) : L::select(opaque, c.high, dHigh);
+        const V top16 = L::both(tops, highByte);
+        L::store(at, L::either(L::blendLow(d0, c.c0, L::low16(take, take), L::low16(keep, keep)),
+                         L::low16(green, top16)));
+        L::store(at + L::N, L::either(L::blendLow(d1, c.c1, L::high16(take, take), L::high16(keep, keep)),
+                                L::high16(green, top16)));
         return 2 * L::N;
     }
 
     V ff;
     V zero;
+    V top;
     V highByte;
+    V takeTopMask;
 };
 
 // Applies the operation to n pixels: the alpha operations 2N at a time
