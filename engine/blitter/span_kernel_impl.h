@@ -543,8 +543,8 @@ struct PairStep {
     static constexpr int half = (1 << 2 * L::N) - 1;
 
     PairStep()
-        : ff(L::splat16(255)), zero(L::splat16(0)), top(L::splat16(256)), highByte(L::splat16(0xFF00)),
-          takeTopMask(L::splat(0x0100FFFFu))
+        : ff(L::splat16(255)), zero(L::splat16(0)), top(L::splat16(256)), lowByte(L::splat16(0x00FF)),
+          highByte(L::splat16(0xFF00)), takeTopMask(L::splat(0x0100FFFFu))
     {
     }
 
@@ -628,9 +628,8 @@ struct PairStep {
         const V d0 = L::load(at);
         const V d1 = L::load(at + L::N);
         const V dHigh = L::packHigh(d0, d1);
-        const V green = L::both(L::add16(L::mul16(L::butNot(highByte, dHigh), keep),
-                                    L::mul16(L::butNot(highByte, c.high), take)),
-            highByte);
+        const V green = L::both(
+            L::add16(L::mul16(L::both(dHigh, lowByte), keep), L::mul16(L::both(c.high, lowByte), take)), highByte);
         // Where the top byte is the alpha, an opaque pixel's is 255, which
         // the mask ors in; otherwise c's is chosen.
         const V tops = Pixels::alphaOnTop ? L::either(dHigh, opaque) : L::select(opaque, c.high, dHigh);
@@ -645,6 +644,7 @@ struct PairStep {
     V ff;
     V zero;
     V top;
+    V lowByte;
     V highByte;
     V takeTopMask;
 };
