@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Ombrel {
@@ -32,8 +31,6 @@ const char* pastLineEnd(const char* end)
     }
     return *end == '\n' ? end + 1 : end;
 }
-
-Kestrum::String bytes(const char* from, const char* to) { return {static_cast<int>(to - from), from}; }
 
 struct SyntaxError {
     int line;
@@ -83,7 +80,7 @@ private:
             p_ = pastLineEnd(end);
             ++valueLines;
         }
-        Kestrum::String value = bytes(valueStart, p_);
+        const char* const valueEnd = p_;
         if (stray_ == nullptr) {
             stray_ = firstNonBlank(valueStart, p_);
         }
@@ -94,9 +91,9 @@ private:
         if (close == nullptr) {
             throw SyntaxError{line_ + 1, "topic missing ]"};
         }
-        Kestrum::Node* topic = root_.addNamedChild(nullptr, nameOf(p_ + 1, static_cast<const char*>(close)));
+        Kestrum::Node* topic = addNamed(root_, p_ + 1, static_cast<const char*>(close));
         topic->flag = flagged ? 1 : 0;
-        topic->value() = std::move(value);
+        topic->value().setBytes(valueStart, static_cast<int>(valueEnd - valueStart));
         p_ = pastLineEnd(end);
         ++line_;
         readEntries(topic);
@@ -147,21 +144,21 @@ private:
             }
 
             const char* equals = static_cast<const char*>(std::memchr(q, '=', static_cast<std::size_t>(end - q)));
-            Kestrum::Node* entry = target->addNamedChild(nullptr, nameOf(q, equals != nullptr ? equals : end));
+            Kestrum::Node* entry = addNamed(*target, q, equals != nullptr ? equals : end);
             entry->flag = flagged ? 1 : 0;
-            Kestrum::String value = equals != nullptr ? bytes(equals + 1, end) : Kestrum::String();
+            const bool valued = equals != nullptr && equals + 1 < end;
+            if (valued) {
+                entry->value().setBytes(equals + 1, static_cast<int>(end - (equals + 1)));
+            }
             // A line of blanks or a lone "=" is an entry without name or value, which is
             // written back as an empty line: the file would read otherwise.
-            if (entry->name()[0] == 0 && value.length() == 0 && namelessLine_ == 0) {
+            if (entry->name()[0] == 0 && !valued && namelessLine_ == 0) {
                 namelessLine_ = line_ + 1;
             }
             // A topic's entry whose name, its blanks dropped, begins with a backslash
             // is written as a flag and what follows it, which reads otherwise.
             if (target == topic && !flagged && entry->name()[0] == '\\' && flagLikeLine_ == 0) {
                 flagLikeLine_ = line_ + 1;
-            }
-            if (equals != nullptr) {
-                entry->value() = std::move(value);
             }
             last = entry;
             p_ = pastLineEnd(end);
@@ -182,12 +179,10 @@ private:
 
     void noteLeftover(const char* from) { leftover_ = firstNonBlank(from); }
 
-    // The bytes as a name for a node, in a buffer kept from one name to the next
-    // (the node's object copies it).
-    const char* nameOf(const char* from, const char* to)
+    // A new last child of parent named by the bytes, taken straight from the text.
+    static Kestrum::Node* addNamed(Kestrum::Node& parent, const char* from, const char* to)
     {
-        name_.assign(from, static_cast<std::size_t>(to - from));
-        return name_.c_str();
+        return parent.addNamedChild(nullptr, from, static_cast<int>(to - from));
     }
 
     const char* p_;
@@ -197,7 +192,6 @@ private:
     const char* stray_ = nullptr;
     int namelessLine_ = 0;
     int flagLikeLine_ = 0;
-    std::string name_;
 };
 
 void writeEntry(const Kestrum::Node& node, int depth, std::string& out)

@@ -197,6 +197,13 @@ Node* Node::addNamedChild(Node* before, const char* name)
     return addChild(before, new Object(name));
 }
 
+Node* Node::addNamedChild(Node* before, const char* name, int length)
+{
+    auto* item = new Object();
+    item->setName(name, length);
+    return addChild(before, item);
+}
+
 Node* Node::adopt(Node* child, Node* before)
 {
     if (before != nullptr && before->parent == this) {

@@ -66,6 +66,8 @@ public:
     Node* addChildUnowned(Node* before, Object* item);
     // A new child whose payload is a new Object with that name.
     Node* addNamedChild(Node* before, const char* name);
+    // The same, named by the length bytes at name (no zero byte among them).
+    Node* addNamedChild(Node* before, const char* name, int length);
 
     void appendTo(Node* newParent);
     void insertBefore(Node* sibling);
