@@ -29,7 +29,9 @@ public:
         ChildArray& operator=(const ChildArray&) = delete;
         ~ChildArray();
 
-        // Room for one more entry: 16 at first, then twice as many.
+        // Room for one more entry: 16 at first, then twice as many. The first
+        // inlineCount entries lie inside the array itself (most nodes have no
+        // more children); a heap buffer of capacity entries is taken for more.
         void grow();
         // Appends node and sets its index.
         void push(Node* node);
@@ -48,6 +50,10 @@ public:
         Node** items = nullptr;
         int count = 0;
         int capacity = 0;
+
+    private:
+        static constexpr int inlineCount = 4;
+        Node* inline_[inlineCount];
     };
 
     Node();
