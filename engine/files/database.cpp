@@ -15,13 +15,7 @@ namespace Ombrel {
 namespace {
 
 // The first line-end byte at or after p, or the text's terminating zero.
-const char* lineEnd(const char* p)
-{
-    while (*p != 0 && *p != '\r' && *p != '\n') {
-        ++p;
-    }
-    return p;
-}
+const char* lineEnd(const char* p) { return p + std::strcspn(p, "\r\n"); }
 
 // Past the line end at end: CR LF, LF alone or CR alone.
 const char* pastLineEnd(const char* end)
@@ -194,20 +188,63 @@ private:
     int flagLikeLine_ = 0;
 };
 
-void writeEntry(const Kestrum::Node& node, int depth, std::string& out)
+// Where the file text goes: only counted, or copied into a buffer of the size
+// counted before, so that the text is built in one allocation.
+class TextSink {
+public:
+    explicit TextSink(char* out = nullptr) : out_(out) {}
+    void put(const char* bytes, std::size_t n)
+    {
+        if (out_ != nullptr) {
+            std::memcpy(out_ + size_, bytes, n);
+        }
+        size_ += n;
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(char c) { put(&c, 1); }
+    std::size_t size() const { return size_; }
+
+private:
+    char* out_;
+    std::size_t size_ = 0;
+};
+
+void writeEntry(const Kestrum::Node& node, int depth, TextSink& out)
 {
     if (node.flag != 0) {
-        out += '\\';
+        out.put('\\');
     }
-    out.append(static_cast<std::size_t>(depth), '\t');
-    out += node.name();
+    for (int i = 0; i < depth; ++i) {
+        out.put('\t');
+    }
+    out.put(node.name());
     if (node.payload != nullptr && node.payload->value().length() > 0) {
-        out += '=';
-        out += node.payload->value().chars();
+        out.put('=');
+        out.put(node.payload->value().chars());
     }
-    out += "\r\n";
+    out.put("\r\n", 2);
     for (const Kestrum::Node* child = node.firstChild; child != nullptr; child = child->next) {
         writeEntry(*child, depth + 1, out);
+    }
+}
+
+void writeTopics(const Kestrum::Node& root, TextSink& out)
+{
+    for (const Kestrum::Node* topic = root.firstChild; topic != nullptr; topic = topic->next) {
+        if (topic->payload != nullptr && topic->payload->value().length() > 0) {
+            Kestrum::String value(topic->payload->value());
+            if (value.trim(0) > 0) {
+                out.put(value.chars());
+                out.put("\r\n", 2);
+            }
+        }
+        out.put('[');
+        out.put(topic->name());
+        out.put("]\r\n", 3);
+        for (const Kestrum::Node* entry = topic->firstChild; entry != nullptr; entry = entry->next) {
+            writeEntry(*entry, 0, out);
+        }
+        out.put("\r\n", 2);
     }
 }
 
@@ -404,27 +441,23 @@ Kestrum::Node* Database::topic(const char* name)
     return found != nullptr ? found : root_->addNamedChild(nullptr, name);
 }
 
-void Database::serialize(Kestrum::String& out) { out.assign(fileText().c_str()); }
+void Database::serialize(Kestrum::String& out)
+{
+    const std::string text = fileText();
+    if (text.empty()) {
+        out.clear();
+    } else {
+        out.setBytes(text.data(), static_cast<int>(text.size()));
+    }
+}
 
 std::string Database::fileText() const
 {
-    std::string text;
-    for (const Kestrum::Node* topic = root_->firstChild; topic != nullptr; topic = topic->next) {
-        if (topic->payload != nullptr && topic->payload->value().length() > 0) {
-            Kestrum::String value(topic->payload->value());
-            if (value.trim(0) > 0) {
-                text += value.chars();
-                text += "\r\n";
-            }
-        }
-        text += '[';
-        text += topic->name();
-        text += "]\r\n";
-        for (const Kestrum::Node* entry = topic->firstChild; entry != nullptr; entry = entry->next) {
-            writeEntry(*entry, 0, text);
-        }
-        text += "\r\n";
-    }
+    TextSink counted;
+    writeTopics(*root_, counted);
+    std::string text(counted.size(), '\0');
+    TextSink written(text.data());
+    writeTopics(*root_, written);
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/kestrum/string.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -38,6 +39,22 @@ int upper(char c)
 }
 
 // A heap buffer of len + 1 bytes, zero-filled when zero.
+// formatArgs for a result of more than the small buffer; apart, so that the
+// large buffer is not taken on the stack for every short result.
+[[gnu::noinline]] void formatLong(String& out, const char* text, std::va_list args)
+{
+    char buffer[formatBufferSize];
+    int n = std::vsnprintf(buffer, sizeof buffer, text, args);
+    if (n <= 0) {
+        out.clear();
+        return;
+    }
+    if (n >= formatBufferSize) {
+        n = formatBufferSize - 1;
+    }
+    out.assign(buffer, n);
+}
+
 char* newBuffer(int len, bool zero = true)
 {
     if (len >= INT_MAX) {
@@ -229,16 +246,19 @@ void String::formatArgs(const char* text, std::va_list args)
         clear();
         return;
     }
-    char buffer[formatBufferSize];
-    int n = std::vsnprintf(buffer, sizeof buffer, text, args);
+    // Most results are short: a small buffer first, the large one only for more.
+    char small[256];
+    std::va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, text, args);
     if (n <= 0) {
         clear();
-        return;
+    } else if (n < static_cast<int>(sizeof small)) {
+        assign(small, n);
+    } else {
+        formatLong(*this, text, again);
     }
-    if (n >= formatBufferSize) {
-        n = formatBufferSize - 1;
-    }
-    assign(buffer, n);
+    va_end(again);
 }
 
 int String::compare(const char* text, int n) const
@@ -356,7 +376,12 @@ int String::toInt() const
     return static_cast<int>(negative ? 0u - value : value);
 }
 
-void String::setInt(int v) { format("%d", v); }
+void String::setInt(int v)
+{
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, v);
+    setBytes(digits, static_cast<int>(end.ptr - digits));
+}
 
 String& String::field(int n, char separator) const
 {
