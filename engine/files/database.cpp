@@ -354,9 +354,12 @@ void Database::loadRequired()
     }
 }
 
-LoadResult Database::tryLoad()
+LoadResult Database::tryLoad(std::string* bytes)
 {
     clear();
+    if (bytes != nullptr) {
+        bytes->clear();
+    }
     const char* source = path(nullptr, name(), extension_.chars());
     // Each path is translated once; the messages name the files as the system does.
     const std::string installed = translatePath(source);
@@ -393,6 +396,9 @@ LoadResult Database::tryLoad()
         LoadResult result = failed(LoadStatus::unreadable);
         result.message.format("Database %s: cannot read %s", name(), file->c_str());
         return result;
+    }
+    if (bytes != nullptr) {
+        bytes->assign(text.data(), static_cast<std::size_t>(n));
     }
     if (key.length() > 0) {
         const std::vector<unsigned char> plain = desDecrypt(key.chars(), text.data(), static_cast<std::size_t>(n));
