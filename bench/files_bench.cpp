@@ -152,16 +152,16 @@ std::string recordsText()
 {
     const char* const activities[] = {"MailRoom", "DayCare", "LunchRoom", "ScreamCollection", "DoorVault",
                                       "CanisterStorage", "ParkingLot", "SimulationRoom", "DoorTransport", "Dispatch"};
-    std::string text = "[CurrentGrumkin]\r\n\tname=Grumkin3\r\n\r\n";
+    std::string text = "[CurrentGrumkin]\r\nname=Grumkin3\r\n\r\n";
     for (int player = 1; player <= 8; ++player) {
-        text += "[Grumkin" + std::to_string(player) + "]\r\n\tCards\r\n";
+        text += "[Grumkin" + std::to_string(player) + "]\r\nCards\r\n";
         for (const char* activity : activities) {
-            text += std::string("\t\t") + activity + "\r\n";
-            text += "\t\t\tMaxLevel=" + std::to_string(player * 3) + "\r\n";
-            text += "\t\t\tCurrentLevel=" + std::to_string(player) + "\r\n";
-            text += "\t\t\tKeyCardsGiven=1\r\n";
+            text += std::string("\t") + activity + "\r\n";
+            text += "\t\tMaxLevel=" + std::to_string(player * 3) + "\r\n";
+            text += "\t\tCurrentLevel=" + std::to_string(player) + "\r\n";
+            text += "\t\tKeyCardsGiven=1\r\n";
         }
-        text += "\tTimePlaying=" + std::to_string(player * 123457) + "\r\n\r\n";
+        text += "TimePlaying=" + std::to_string(player * 123457) + "\r\n\r\n";
     }
     return text;
 }
