@@ -1,6 +1,8 @@
 // translatePath of a path whose folders are cached, beside a plain stat() of the
-// Linux path it gives, measured in the same run: compare each Files benchmark with
-// the Reference one below it.
+// Linux path it gives, and the text database read and written, beside splitting
+// and copying its text, measured in the same run: compare each Files benchmark
+// with the Reference one below it.
+#include "engine/files/database.h"
 #include "engine/files/file.h"
 
 #include <platform/file_system.h>
@@ -16,6 +18,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -142,6 +146,86 @@ void ReferenceMakeFolder(benchmark::State& state)
     }
 }
 BENCHMARK(ReferenceMakeFolder);
+
+// Player records as the game writes them: eight players holding all ten cards.
+std::string recordsText()
+{
+    const char* const activities[] = {"MailRoom", "DayCare", "LunchRoom", "ScreamCollection", "DoorVault",
+                                      "CanisterStorage", "ParkingLot", "SimulationRoom", "DoorTransport", "Dispatch"};
+    std::string text = "[CurrentGrumkin]\r\nname=Grumkin3\r\n\r\n";
+    for (int player = 1; player <= 8; ++player) {
+        text += "[Grumkin" + std::to_string(player) + "]\r\nCards\r\n";
+        for (const char* activity : activities) {
+            text += std::string("\t") + activity + "\r\n";
+            text += "\t\tMaxLevel=" + std::to_string(player * 3) + "\r\n";
+            text += "\t\tCurrentLevel=" + std::to_string(player) + "\r\n";
+            text += "\t\tKeyCardsGiven=1\r\n";
+        }
+        text += "TimePlaying=" + std::to_string(player * 123457) + "\r\n\r\n";
+    }
+    return text;
+}
+
+void FilesRecordsParse(benchmark::State& state)
+{
+    const std::string text = recordsText();
+    Ombrel::Database* records = Ombrel::Database::open("BenchRecords", "dat");
+    for (auto _ : state) {
+        const Ombrel::LoadResult result = records->tryParse(text.c_str());
+        benchmark::DoNotOptimize(result.status);
+    }
+    records->clear();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(FilesRecordsParse);
+
+// The text cut into lines, each a string of its own.
+void ReferenceRecordsLines(benchmark::State& state)
+{
+    const std::string text = recordsText();
+    for (auto _ : state) {
+        std::vector<std::string> lines;
+        std::string_view rest(text);
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('\r'), rest.size());
+            lines.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 2, rest.size()));
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ReferenceRecordsLines);
+
+void FilesRecordsWrite(benchmark::State& state)
+{
+    const std::string text = recordsText();
+    Ombrel::Database* records = Ombrel::Database::open("BenchRecords", "dat");
+    records->tryParse(text.c_str());
+    Kestrum::String written;
+    for (auto _ : state) {
+        records->serialize(written);
+        benchmark::DoNotOptimize(written.chars());
+    }
+    if (text != written.chars()) {
+        state.SkipWithError("the records were written otherwise");
+    }
+    records->clear();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(FilesRecordsWrite);
+
+// The text copied.
+void ReferenceRecordsCopy(benchmark::State& state)
+{
+    const std::string text = recordsText();
+    for (auto _ : state) {
+        std::string copy = text;
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ReferenceRecordsCopy);
 
 } // namespace
 

@@ -1,8 +1,8 @@
 // The database reader on arbitrary bytes as a file: it reads them or reports a
-// syntax error (a fatal one for the game's own data), never crashes or reads
-// outside the text; what it read writes and reads again. The same file is also
-// loaded with a key, deciphered first (any length up to 512 bytes, not only whole
-// blocks). Files are kept in memory.
+// syntax error (a fatal one for the game's own data, tried on texts up to 512
+// bytes), never crashes or reads outside the text; what it read writes and reads
+// again. The same file is also loaded with a key, deciphered first (any length up
+// to 512 bytes, not only whole blocks). Files are kept in memory.
 #include "engine/files/database.h"
 
 #include "fuzz/memory_files.h"
@@ -17,6 +17,11 @@
 namespace {
 
 constexpr std::size_t maxDeciphered = 512;
+// The fatal parse of a text with a syntax error repeats the parse tryLoad has just
+// made, byte for byte; only its fatal end is new, and that is the same for a text
+// of any length. Short texts reach every syntax error there is; long ones would
+// spend the run parsing everything twice.
+constexpr std::size_t maxParsedAgain = 512;
 
 } // namespace
 
@@ -34,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         if (plain.status == Ombrel::LoadStatus::syntaxError) {
             // The same text parsed as the game's own data: a fatal error.
-            const std::string text(reinterpret_cast<const char*>(data), size);
-            database->parse(text.c_str());
+            if (size <= maxParsedAgain) {
+                const std::string text(reinterpret_cast<const char*>(data), size);
+                database->parse(text.c_str());
+            }
         } else {
             Kestrum::String written;
             fromFile->serialize(written);

@@ -216,7 +216,8 @@ void PlayerProfile::readFile()
 {
     held_ = true;
     damagedOnDisk_ = false;
-    loadResult_ = database->tryLoad();
+    std::string read;
+    loadResult_ = database->tryLoad(&read);
     if (loadResult_.status == Ombrel::LoadStatus::missing || (loadResult_.ok() && loadResult_.intact())) {
         return;
     }
@@ -237,24 +238,30 @@ void PlayerProfile::readFile()
     if (Ombrel::fileSize(path.chars()) > 0) {
         damagedOnDisk_ = true;
         unsaved_ = true;
-        keepDamagedFile();
+        keepDamagedFile(read.empty() ? nullptr : &read);
     }
 }
 
-bool PlayerProfile::keepDamagedFile()
+bool PlayerProfile::keepDamagedFile(const std::string* read)
 {
     const Kestrum::String path(database->path(nullptr, database->name(), "dat"));
-    const int size = Ombrel::fileSize(path.chars());
-    if (size == 0) {
-        damagedOnDisk_ = false;     // gone meanwhile: nothing left to keep
-        return true;
-    }
-    if (size > Ombrel::maxWholeFileSize) {
-        return false;
-    }
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    if (!Ombrel::readWholeFile(path.chars(), bytes.data(), size, false)) {
-        return false;
+    std::vector<char> fromDisk;
+    const char* bytes = read != nullptr ? read->data() : nullptr;
+    int size = read != nullptr ? static_cast<int>(read->size()) : 0;
+    if (read == nullptr) {
+        size = Ombrel::fileSize(path.chars());
+        if (size == 0) {
+            damagedOnDisk_ = false;     // gone meanwhile: nothing left to keep
+            return true;
+        }
+        if (size > Ombrel::maxWholeFileSize) {
+            return false;
+        }
+        fromDisk.resize(static_cast<std::size_t>(size));
+        if (!Ombrel::readWholeFile(path.chars(), fromDisk.data(), size, false)) {
+            return false;
+        }
+        bytes = fromDisk.data();
     }
     Kestrum::String stem(path);
     stem.truncate(4);   // ".dat"
@@ -264,7 +271,7 @@ bool PlayerProfile::keepDamagedFile()
         if (Ombrel::fileExists(copy.chars())) {
             continue;
         }
-        if (!Ombrel::writeWholeFile(copy.chars(), bytes.data(), size)) {
+        if (!Ombrel::writeWholeFile(copy.chars(), bytes, size)) {
             return false;
         }
         Ombrel::debugPrint("PlayerProfile: the damaged %s is kept as %s", path.chars(), copy.chars());

@@ -4,6 +4,7 @@
 #include "engine/kestrum/string.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The player records in "grumkins.dat": the signed-in character, the key cards
@@ -103,8 +104,9 @@ private:
     Kestrum::Node* refresh();
     void readFile();
     void save();
-    // Copies a damaged records file aside; false when no copy could be made.
-    bool keepDamagedFile();
+    // Copies a damaged records file aside, as read just now when read is given,
+    // else as it is on disk; false when no copy could be made.
+    bool keepDamagedFile(const std::string* read = nullptr);
     Kestrum::Node* card(const char* activity);
     void writeLevel(const char* activity, const char* key, int level);
     void writeTimePlaying(Kestrum::Node* player, int ms);

@@ -9,20 +9,13 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Ombrel {
 namespace {
 
 // The first line-end byte at or after p, or the text's terminating zero.
-const char* lineEnd(const char* p)
-{
-    while (*p != 0 && *p != '\r' && *p != '\n') {
-        ++p;
-    }
-    return p;
-}
+const char* lineEnd(const char* p) { return p + std::strcspn(p, "\r\n"); }
 
 // Past the line end at end: CR LF, LF alone or CR alone.
 const char* pastLineEnd(const char* end)
@@ -32,8 +25,6 @@ const char* pastLineEnd(const char* end)
     }
     return *end == '\n' ? end + 1 : end;
 }
-
-Kestrum::String bytes(const char* from, const char* to) { return {static_cast<int>(to - from), from}; }
 
 struct SyntaxError {
     int line;
@@ -83,7 +74,7 @@ private:
             p_ = pastLineEnd(end);
             ++valueLines;
         }
-        Kestrum::String value = bytes(valueStart, p_);
+        const char* const valueEnd = p_;
         if (stray_ == nullptr) {
             stray_ = firstNonBlank(valueStart, p_);
         }
@@ -94,9 +85,9 @@ private:
         if (close == nullptr) {
             throw SyntaxError{line_ + 1, "topic missing ]"};
         }
-        Kestrum::Node* topic = root_.addNamedChild(nullptr, nameOf(p_ + 1, static_cast<const char*>(close)));
+        Kestrum::Node* topic = addNamed(root_, p_ + 1, static_cast<const char*>(close));
         topic->flag = flagged ? 1 : 0;
-        topic->value() = std::move(value);
+        topic->value().setBytes(valueStart, static_cast<int>(valueEnd - valueStart));
         p_ = pastLineEnd(end);
         ++line_;
         readEntries(topic);
@@ -147,21 +138,21 @@ private:
             }
 
             const char* equals = static_cast<const char*>(std::memchr(q, '=', static_cast<std::size_t>(end - q)));
-            Kestrum::Node* entry = target->addNamedChild(nullptr, nameOf(q, equals != nullptr ? equals : end));
+            Kestrum::Node* entry = addNamed(*target, q, equals != nullptr ? equals : end);
             entry->flag = flagged ? 1 : 0;
-            Kestrum::String value = equals != nullptr ? bytes(equals + 1, end) : Kestrum::String();
+            const bool valued = equals != nullptr && equals + 1 < end;
+            if (valued) {
+                entry->value().setBytes(equals + 1, static_cast<int>(end - (equals + 1)));
+            }
             // A line of blanks or a lone "=" is an entry without name or value, which is
             // written back as an empty line: the file would read otherwise.
-            if (entry->name()[0] == 0 && value.length() == 0 && namelessLine_ == 0) {
+            if (entry->name()[0] == 0 && !valued && namelessLine_ == 0) {
                 namelessLine_ = line_ + 1;
             }
             // A topic's entry whose name, its blanks dropped, begins with a backslash
             // is written as a flag and what follows it, which reads otherwise.
             if (target == topic && !flagged && entry->name()[0] == '\\' && flagLikeLine_ == 0) {
                 flagLikeLine_ = line_ + 1;
-            }
-            if (equals != nullptr) {
-                entry->value() = std::move(value);
             }
             last = entry;
             p_ = pastLineEnd(end);
@@ -182,12 +173,10 @@ private:
 
     void noteLeftover(const char* from) { leftover_ = firstNonBlank(from); }
 
-    // The bytes as a name for a node, in a buffer kept from one name to the next
-    // (the node's object copies it).
-    const char* nameOf(const char* from, const char* to)
+    // A new last child of parent named by the bytes, taken straight from the text.
+    static Kestrum::Node* addNamed(Kestrum::Node& parent, const char* from, const char* to)
     {
-        name_.assign(from, static_cast<std::size_t>(to - from));
-        return name_.c_str();
+        return parent.addNamedChild(nullptr, from, static_cast<int>(to - from));
     }
 
     const char* p_;
@@ -197,23 +186,65 @@ private:
     const char* stray_ = nullptr;
     int namelessLine_ = 0;
     int flagLikeLine_ = 0;
-    std::string name_;
 };
 
-void writeEntry(const Kestrum::Node& node, int depth, std::string& out)
+// Where the file text goes: only counted, or copied into a buffer of the size
+// counted before, so that the text is built in one allocation.
+class TextSink {
+public:
+    explicit TextSink(char* out = nullptr) : out_(out) {}
+    void put(const char* bytes, std::size_t n)
+    {
+        if (out_ != nullptr) {
+            std::memcpy(out_ + size_, bytes, n);
+        }
+        size_ += n;
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(char c) { put(&c, 1); }
+    std::size_t size() const { return size_; }
+
+private:
+    char* out_;
+    std::size_t size_ = 0;
+};
+
+void writeEntry(const Kestrum::Node& node, int depth, TextSink& out)
 {
     if (node.flag != 0) {
-        out += '\\';
+        out.put('\\');
     }
-    out.append(static_cast<std::size_t>(depth), '\t');
-    out += node.name();
+    for (int i = 0; i < depth; ++i) {
+        out.put('\t');
+    }
+    out.put(node.name());
     if (node.payload != nullptr && node.payload->value().length() > 0) {
-        out += '=';
-        out += node.payload->value().chars();
+        out.put('=');
+        out.put(node.payload->value().chars());
     }
-    out += "\r\n";
+    out.put("\r\n", 2);
     for (const Kestrum::Node* child = node.firstChild; child != nullptr; child = child->next) {
         writeEntry(*child, depth + 1, out);
+    }
+}
+
+void writeTopics(const Kestrum::Node& root, TextSink& out)
+{
+    for (const Kestrum::Node* topic = root.firstChild; topic != nullptr; topic = topic->next) {
+        if (topic->payload != nullptr && topic->payload->value().length() > 0) {
+            Kestrum::String value(topic->payload->value());
+            if (value.trim(0) > 0) {
+                out.put(value.chars());
+                out.put("\r\n", 2);
+            }
+        }
+        out.put('[');
+        out.put(topic->name());
+        out.put("]\r\n", 3);
+        for (const Kestrum::Node* entry = topic->firstChild; entry != nullptr; entry = entry->next) {
+            writeEntry(*entry, 0, out);
+        }
+        out.put("\r\n", 2);
     }
 }
 
@@ -323,9 +354,12 @@ void Database::loadRequired()
     }
 }
 
-LoadResult Database::tryLoad()
+LoadResult Database::tryLoad(std::string* bytes)
 {
     clear();
+    if (bytes != nullptr) {
+        bytes->clear();
+    }
     const char* source = path(nullptr, name(), extension_.chars());
     // Each path is translated once; the messages name the files as the system does.
     const std::string installed = translatePath(source);
@@ -362,6 +396,9 @@ LoadResult Database::tryLoad()
         LoadResult result = failed(LoadStatus::unreadable);
         result.message.format("Database %s: cannot read %s", name(), file->c_str());
         return result;
+    }
+    if (bytes != nullptr) {
+        bytes->assign(text.data(), static_cast<std::size_t>(n));
     }
     if (key.length() > 0) {
         const std::vector<unsigned char> plain = desDecrypt(key.chars(), text.data(), static_cast<std::size_t>(n));
@@ -410,27 +447,23 @@ Kestrum::Node* Database::topic(const char* name)
     return found != nullptr ? found : root_->addNamedChild(nullptr, name);
 }
 
-void Database::serialize(Kestrum::String& out) { out.assign(fileText().c_str()); }
+void Database::serialize(Kestrum::String& out)
+{
+    const std::string text = fileText();
+    if (text.empty()) {
+        out.clear();
+    } else {
+        out.setBytes(text.data(), static_cast<int>(text.size()));
+    }
+}
 
 std::string Database::fileText() const
 {
-    std::string text;
-    for (const Kestrum::Node* topic = root_->firstChild; topic != nullptr; topic = topic->next) {
-        if (topic->payload != nullptr && topic->payload->value().length() > 0) {
-            Kestrum::String value(topic->payload->value());
-            if (value.trim(0) > 0) {
-                text += value.chars();
-                text += "\r\n";
-            }
-        }
-        text += '[';
-        text += topic->name();
-        text += "]\r\n";
-        for (const Kestrum::Node* entry = topic->firstChild; entry != nullptr; entry = entry->next) {
-            writeEntry(*entry, 0, text);
-        }
-        text += "\r\n";
-    }
+    TextSink counted;
+    writeTopics(*root_, counted);
+    std::string text(counted.size(), '\0');
+    TextSink written(text.data());
+    writeTopics(*root_, written);
     return text;
 }
 

@@ -56,7 +56,9 @@ public:
     void loadRequired();
     // The same for files from outside (key-card files, player records): a syntax
     // error is reported in the result. A failed load leaves the database empty.
-    LoadResult tryLoad();
+    // With bytes, the file's bytes as read (before any deciphering) go there, so
+    // that a caller keeping a damaged file need not read it again.
+    LoadResult tryLoad(std::string* bytes = nullptr);
     // Writes the file at its path (never on the disc), replacing the old one only
     // once the new one is complete on disk.
     bool save();

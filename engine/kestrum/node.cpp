@@ -42,22 +42,31 @@ void swapEntries(Node** items, int a, int b)
 
 Node::ChildArray::~ChildArray()
 {
-    if (!noFree) {
+    if (!noFree && items != inline_) {
         delete[] items;
     }
 }
 
 void Node::ChildArray::grow()
 {
-    if (count < capacity) {
+    const bool inside = items == inline_;
+    if (count < capacity && !(inside && count == inlineCount)) {
         return;
     }
-    const int larger = capacity == 0 ? 16 : capacity * 2;
-    auto** bigger = new Node*[static_cast<std::size_t>(larger)]();
+    if (capacity == 0) {
+        items = inline_;
+        capacity = 16;
+        return;
+    }
+    // Out of the inline entries the room stays as it was; out of room it doubles.
+    const int larger = count < capacity ? capacity : capacity * 2;
+    auto** bigger = new Node*[static_cast<std::size_t>(larger)];
     for (int i = 0; i < count; ++i) {
         bigger[i] = items[i];
     }
-    delete[] items;
+    if (!inside) {
+        delete[] items;
+    }
     items = bigger;
     capacity = larger;
 }
@@ -195,6 +204,13 @@ Node* Node::addChildUnowned(Node* before, Object* item)
 Node* Node::addNamedChild(Node* before, const char* name)
 {
     return addChild(before, new Object(name));
+}
+
+Node* Node::addNamedChild(Node* before, const char* name, int length)
+{
+    auto* item = new Object();
+    item->setName(name, length);
+    return addChild(before, item);
 }
 
 Node* Node::adopt(Node* child, Node* before)

@@ -29,7 +29,9 @@ public:
         ChildArray& operator=(const ChildArray&) = delete;
         ~ChildArray();
 
-        // Room for one more entry: 16 at first, then twice as many.
+        // Room for one more entry: 16 at first, then twice as many. The first
+        // inlineCount entries lie inside the array itself (most nodes have no
+        // more children); a heap buffer of capacity entries is taken for more.
         void grow();
         // Appends node and sets its index.
         void push(Node* node);
@@ -48,6 +50,10 @@ public:
         Node** items = nullptr;
         int count = 0;
         int capacity = 0;
+
+    private:
+        static constexpr int inlineCount = 4;
+        Node* inline_[inlineCount];
     };
 
     Node();
@@ -66,6 +72,8 @@ public:
     Node* addChildUnowned(Node* before, Object* item);
     // A new child whose payload is a new Object with that name.
     Node* addNamedChild(Node* before, const char* name);
+    // The same, named by the length bytes at name (no zero byte among them).
+    Node* addNamedChild(Node* before, const char* name, int length);
 
     void appendTo(Node* newParent);
     void insertBefore(Node* sibling);

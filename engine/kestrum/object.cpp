@@ -135,6 +135,13 @@ const char* Object::setName(const char* text)
     return name_.chars();
 }
 
+const char* Object::setName(const char* text, int length)
+{
+    name_.setBytes(text, length);
+    name_.trim(0);
+    return name_.chars();
+}
+
 int Object::pendingAllocations() { return heapObjectCount; }
 
 int Object::initialReferenceCount() const

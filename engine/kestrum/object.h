@@ -47,6 +47,8 @@ public:
     const char* name() const { return name_.chars(); }
     // Null clears; the name is kept trimmed. Returns the new name.
     const char* setName(const char* text);
+    // The length bytes at text (length < 1: none) as the name, trimmed.
+    const char* setName(const char* text, int length);
     String& value() { return value_; }
     const String& value() const { return value_; }
 

@@ -1,5 +1,6 @@
 #include "engine/kestrum/string.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -37,12 +38,30 @@ int upper(char c)
     return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
 }
 
-char* newBuffer(int len)
+// A heap buffer of len + 1 bytes, zero-filled when zero.
+// formatArgs for a result of more than the small buffer; apart, so that the
+// large buffer is not taken on the stack for every short result.
+[[gnu::noinline]] void formatLong(String& out, const char* text, std::va_list args)
+{
+    char buffer[formatBufferSize];
+    int n = std::vsnprintf(buffer, sizeof buffer, text, args);
+    if (n <= 0) {
+        out.clear();
+        return;
+    }
+    if (n >= formatBufferSize) {
+        n = formatBufferSize - 1;
+    }
+    out.assign(buffer, n);
+}
+
+char* newBuffer(int len, bool zero = true)
 {
     if (len >= INT_MAX) {
         throw std::bad_alloc();
     }
-    return new char[static_cast<std::size_t>(len) + 1]();
+    const std::size_t size = static_cast<std::size_t>(len) + 1;
+    return zero ? new char[size]() : new char[size];
 }
 
 } // namespace
@@ -59,11 +78,10 @@ String::String(int count, const char* text)
     if (count < 1) {
         return;
     }
-    chars_ = newBuffer(count);
-    capacity_ = count + 1;
+    takeBuffer(count, true);
     length_ = count;
-    for (int i = 0; text != nullptr && i < count && text[i] != '\0'; ++i) {
-        chars_[i] = text[i];
+    if (text != nullptr) {
+        std::memcpy(chars_, text, ::strnlen(text, static_cast<std::size_t>(count)));
     }
 }
 
@@ -86,7 +104,7 @@ String& String::operator=(String&& other) noexcept
     return *this;
 }
 
-String::~String() { delete[] chars_; }
+String::~String() { freeBuffer(); }
 
 char String::at(int pos) const { return pos >= 0 && pos < length_ ? chars_[pos] : '\0'; }
 
@@ -111,7 +129,7 @@ char String::setAt(int pos, char c)
 
 void String::clear()
 {
-    delete[] chars_;
+    freeBuffer();
     chars_ = nullptr;
     length_ = 0;
     capacity_ = 0;
@@ -123,12 +141,19 @@ int String::resize(int len, bool keep, bool zero)
         return length_;
     }
     if (capacity_ <= len) {
-        char* buffer = newBuffer(len);
-        if (keep && length_ > 0) {
-            std::memcpy(buffer, chars_, static_cast<std::size_t>(length_));
+        if (len < inlineSize) {
+            // The buffer was inline or none: the characters kept are in place.
+            const int kept = keep ? length_ : 0;
+            std::memset(inline_ + kept, 0, static_cast<std::size_t>(len + 1 - kept));
+            chars_ = inline_;
+        } else {
+            char* buffer = newBuffer(len);
+            if (keep && length_ > 0) {
+                std::memcpy(buffer, chars_, static_cast<std::size_t>(length_));
+            }
+            freeBuffer();
+            chars_ = buffer;
         }
-        delete[] chars_;
-        chars_ = buffer;
         capacity_ = len + 1;
     }
     if (zero) {
@@ -221,16 +246,19 @@ void String::formatArgs(const char* text, std::va_list args)
         clear();
         return;
     }
-    char buffer[formatBufferSize];
-    int n = std::vsnprintf(buffer, sizeof buffer, text, args);
+    // Most results are short: a small buffer first, the large one only for more.
+    char small[256];
+    std::va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, text, args);
     if (n <= 0) {
         clear();
-        return;
+    } else if (n < static_cast<int>(sizeof small)) {
+        assign(small, n);
+    } else {
+        formatLong(*this, text, again);
     }
-    if (n >= formatBufferSize) {
-        n = formatBufferSize - 1;
-    }
-    assign(buffer, n);
+    va_end(again);
 }
 
 int String::compare(const char* text, int n) const
@@ -348,7 +376,12 @@ int String::toInt() const
     return static_cast<int>(negative ? 0u - value : value);
 }
 
-void String::setInt(int v) { format("%d", v); }
+void String::setInt(int v)
+{
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, v);
+    setBytes(digits, static_cast<int>(end.ptr - digits));
+}
 
 String& String::field(int n, char separator) const
 {
@@ -397,13 +430,37 @@ void String::setBytes(const char* bytes, int n)
     if (holds(bytes)) {
         // Copy first: resizing would end the string inside the source bytes.
         String copy;
-        copy.resize(n, false, false);
-        std::memcpy(copy.chars_, bytes, static_cast<std::size_t>(n));
+        copy.setBytes(bytes, n);
         swap(copy);
         return;
     }
-    resize(n, false, false);
+    // Every byte of a new buffer is written here, so it is not cleared first.
+    if (capacity_ <= n) {
+        takeBuffer(n, false);
+    }
     std::memcpy(chars_, bytes, static_cast<std::size_t>(n));
+    chars_[n] = '\0';
+    length_ = n;
+}
+
+void String::takeBuffer(int len, bool zero)
+{
+    char* buffer = inline_;
+    if (len >= inlineSize) {
+        buffer = newBuffer(len, zero);
+    } else if (zero) {
+        std::memset(inline_, 0, static_cast<std::size_t>(len) + 1);
+    }
+    freeBuffer();
+    chars_ = buffer;
+    capacity_ = len + 1;
+}
+
+void String::freeBuffer() noexcept
+{
+    if (chars_ != inline_) {
+        delete[] chars_;
+    }
 }
 
 bool String::holds(const char* p) const
@@ -414,9 +471,24 @@ bool String::holds(const char* p) const
 
 void String::swap(String& other) noexcept
 {
+    // Heap buffers change hands; inline characters are copied across.
+    const bool mineInline = chars_ == inline_;
+    const bool theirsInline = other.chars_ == other.inline_;
+    char mine[inlineSize];
+    if (mineInline) {
+        std::memcpy(mine, inline_, static_cast<std::size_t>(capacity_));
+    }
+    if (theirsInline) {
+        std::memcpy(inline_, other.inline_, static_cast<std::size_t>(other.capacity_));
+    }
+    if (mineInline) {
+        std::memcpy(other.inline_, mine, static_cast<std::size_t>(capacity_));
+    }
+    char* const theirs = theirsInline ? inline_ : other.chars_;
+    other.chars_ = mineInline ? other.inline_ : chars_;
+    chars_ = theirs;
     std::swap(length_, other.length_);
     std::swap(capacity_, other.capacity_);
-    std::swap(chars_, other.chars_);
 }
 
 int compareNoCase(const char* a, const char* b)

@@ -8,6 +8,9 @@ inline constexpr char emptyString[1] = {0};
 
 // The engine's string: a byte buffer of code page 1251 text that owns its
 // characters and is copied by value. Positions are 0-based unless stated.
+// A buffer of up to inlineSize bytes lies inside the string itself, so short
+// texts (names and values of database entries) take no allocation; capacity
+// and contents behave the same either way.
 class String {
 public:
     constexpr String() noexcept = default;
@@ -40,6 +43,10 @@ public:
 
     // count characters of text from start; count 0 takes the rest of text.
     void assign(const char* text, int count = 0, int start = 0);
+    // Sets the characters to the n bytes at bytes (zero bytes included), which
+    // may lie in this string's own buffer. n < 1 leaves an empty string that
+    // keeps its buffer.
+    void setBytes(const char* bytes, int n);
     void append(const char* text);
     // n > 0 drops n characters at the end, n < 0 drops -n at the start.
     void truncate(int n);
@@ -88,15 +95,19 @@ public:
 private:
     friend class Archive;
 
-    // Sets the characters to the n bytes at bytes, which may lie in this
-    // string's own buffer. n < 1 leaves an empty string that keeps its buffer.
-    void setBytes(const char* bytes, int n);
+    static constexpr int inlineSize = 16;
+
+    // Points chars_ at a buffer of exactly len + 1 bytes, zero-filled when zero,
+    // the old one freed (its characters are not kept).
+    void takeBuffer(int len, bool zero);
+    void freeBuffer() noexcept;
     bool holds(const char* p) const;
     void swap(String& other) noexcept;
 
     int length_ = 0;
-    int capacity_ = 0;
-    char* chars_ = nullptr;
+    int capacity_ = 0;       // bytes of the buffer; inline while at most inlineSize
+    char* chars_ = nullptr;  // inline_, a heap buffer or null
+    char inline_[inlineSize];
 };
 
 // Case-insensitive for ASCII letters only; other bytes compare by value.

@@ -168,6 +168,42 @@ TEST_F(KestrumNode, ChildArrayGrowsFrom16ByDoublingAndNeverShrinks)
     EXPECT_EQ(64, root.children.capacity);
 }
 
+// The first entries lie inside the array, the others in a buffer it takes: every
+// change across that border keeps array and chain in step.
+TEST_F(KestrumNode, ChangesAcrossTheFirstEntriesKeepTheOrder)
+{
+    Node root;
+    addNames(root, "abcdefghijklmnopqrst");
+    root.children.move(19, 0);
+    root.children.move(1, 6);
+    root.relink();
+    EXPECT_EQ("tbcdefaghijklmnopqrs", childNames(root));
+    delete child(root, 0);
+    delete child(root, 3);
+    root.addNamedChild(child(root, 2), "X");
+    EXPECT_EQ("bcXdfaghijklmnopqrs", childNames(root));
+    while (root.children.count > 3) {
+        delete child(root, root.children.count - 1);
+    }
+    root.addNamedChild(child(root, 0), "Y");
+    EXPECT_EQ("YbcX", childNames(root));
+    root.clear();
+    addNames(root, "uvwxyz");
+    EXPECT_EQ("uvwxyz", childNames(root));
+}
+
+// A child named by bytes that are not a whole text: they are taken as they are,
+// without what follows them, and trimmed as every name is.
+TEST_F(KestrumNode, ChildNamedByBytes)
+{
+    Node root;
+    const char* line = "  Max Level  =30";
+    EXPECT_STREQ("Max Level", root.addNamedChild(nullptr, line, 13)->name());
+    EXPECT_STREQ("Max", root.addNamedChild(nullptr, line, 5)->name());
+    EXPECT_STREQ("", root.addNamedChild(nullptr, line, 0)->name());
+    EXPECT_EQ(3, root.children.count);
+}
+
 TEST_F(KestrumNode, ArrayMoveAndRemoveRenumber)
 {
     Node root;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -307,6 +308,75 @@ TEST(KestrumString, FormatCutsLongResultsAt31999Characters)
         EXPECT_EQ(c.expected, s.length());
         EXPECT_EQ(text.substr(0, static_cast<std::size_t>(c.expected)), bytesOf(s));
     }
+}
+
+// Results just within and past the short first buffer, with arguments after the
+// long one that the second attempt must read again.
+TEST(KestrumString, FormatOfLongerResultsKeepsEveryArgument)
+{
+    for (const std::size_t size : {std::size_t{250}, std::size_t{251}, std::size_t{252}, std::size_t{4000}}) {
+        SCOPED_TRACE(size);
+        const std::string text(size, 'y');
+        String s;
+        s.format("%s|%d|%s", text.c_str(), -42, "end");
+        EXPECT_EQ(text + "|-42|end", bytesOf(s));
+    }
+}
+
+// Short texts lie inside the string, longer ones in a buffer of their own: moves,
+// swaps and copies between any two of them keep every byte and the capacity.
+TEST(KestrumString, MovesAndCopiesKeepTextsOfEveryLength)
+{
+    const std::string texts[] = {"", "a", "fifteen chars..", "sixteen chars...", std::string(40, 'L')};
+    for (const std::string& from : texts) {
+        for (const std::string& into : texts) {
+            SCOPED_TRACE(from + " into " + into);
+            String source(from.c_str());
+            const int capacity = source.capacity();
+            String moved(std::move(source));
+            EXPECT_EQ(from, bytesOf(moved));
+            EXPECT_EQ(capacity, moved.capacity());
+            EXPECT_EQ(0, source.length());
+            EXPECT_STREQ("", source.chars());
+
+            String target(into.c_str());
+            target = std::move(moved);
+            EXPECT_EQ(from, bytesOf(target));
+            EXPECT_EQ(capacity, target.capacity());
+            EXPECT_EQ(0, moved.length());
+
+            String copy(into.c_str());
+            copy = target;
+            target.setAt(0, 'Z');
+            EXPECT_EQ(from, bytesOf(copy));
+            EXPECT_EQ('\0', copy.chars()[copy.length()]);
+        }
+    }
+}
+
+// The string's own characters as the source where the result moves out of the
+// string's inside buffer or back into it.
+TEST(KestrumString, OwnCharactersAcrossTheInsideBuffer)
+{
+    String growing("abcdefghij");
+    growing.append(growing.chars());
+    expectHolds(growing, "abcdefghijabcdefghij");
+
+    String shrinking("abcdefghijklmnopqrstuvwxyz");
+    shrinking.assign(shrinking.chars() + 20);
+    expectHolds(shrinking, "uvwxyz");
+    shrinking.append(shrinking.chars());
+    expectHolds(shrinking, "uvwxyzuvwxyz");
+}
+
+TEST(KestrumString, SetBytesKeepsZeroBytes)
+{
+    String s("old text");
+    s.setBytes("a\0b", 3);
+    EXPECT_EQ(std::string("a\0b", 3), bytesOf(s));
+    s.setBytes("x", 0);
+    EXPECT_EQ(0, s.length());
+    EXPECT_STREQ("", s.chars());
 }
 
 int sign(int v) { return (v > 0) - (v < 0); }
