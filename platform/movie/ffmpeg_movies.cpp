@@ -157,17 +157,23 @@ private:
     std::int64_t at_ = 0;
 };
 
-// The resampler of the sound decoded last, kept for the next one: set up again for
-// the same rates, it keeps its filter, the costly part of a set-up, and gives the
-// same samples as a new one. Movies are decoded on the main thread only.
+// The resampler of the sound decoded last and the scaler of the pictures shown
+// last, kept for the next movie: set up again for the same rates or sizes, each
+// keeps its filters, the costly part of a set-up, and gives the same samples and
+// pixels as a new one. Movies are decoded on the main thread only.
 struct FreeResampler {
     void operator()(SwrContext* resampler) const { swr_free(&resampler); }
 };
-std::unique_ptr<SwrContext, FreeResampler>& keptResampler()
+struct FreeScaler {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+template <typename Context, typename Free> std::unique_ptr<Context, Free>& kept()
 {
-    static std::unique_ptr<SwrContext, FreeResampler> kept;
-    return kept;
+    static std::unique_ptr<Context, Free> context;
+    return context;
 }
+std::unique_ptr<SwrContext, FreeResampler>& keptResampler() { return kept<SwrContext, FreeResampler>(); }
+std::unique_ptr<SwsContext, FreeScaler>& keptScaler() { return kept<SwsContext, FreeScaler>(); }
 
 // A movie's references to other files are not followed.
 int refuseNestedFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
@@ -432,25 +438,49 @@ public:
             std::memcpy(out, colours, static_cast<std::size_t>(count) * 4);
             return;
         }
-        for (int i = 0; i < count; ++i) {
-            put(out + static_cast<std::size_t>(i) * static_cast<std::size_t>(bytes_), colours[i]);
+        // The size chosen once for the row, not for each pixel.
+        const auto n = static_cast<std::size_t>(count);
+        switch (bytes_) {
+        case 2:
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t native = pack(colours[i]);
+                out[2 * i] = static_cast<std::uint8_t>(native);
+                out[2 * i + 1] = static_cast<std::uint8_t>(native >> 8);
+            }
+            return;
+        case 3:
+            for (std::size_t i = 0; i < n; ++i) {
+                out[3 * i] = static_cast<std::uint8_t>(colours[i]);
+                out[3 * i + 1] = static_cast<std::uint8_t>(colours[i] >> 8);
+                out[3 * i + 2] = static_cast<std::uint8_t>(colours[i] >> 16);
+            }
+            return;
+        default:
+            for (std::size_t i = 0; i < n; ++i) {
+                put(out + i * static_cast<std::size_t>(bytes_), colours[i]);
+            }
+            return;
         }
     }
 
 private:
+    // A channel's top bits onto its mask: the colour's byte shifted down to the
+    // mask's width when it is narrower, then up to its place (and past it when
+    // wider), so that a pixel takes no branch.
     struct Channel {
         std::uint32_t mask = 0;
         int from = 0;       // bit of the colour's channel byte
-        int bits = 0;
-        int shift = 0;
+        int down = 0;
+        int up = 0;
     };
 
     static void channel(std::uint32_t mask, int from, Channel& out)
     {
+        const int bits = std::popcount(mask);
         out.mask = mask;
         out.from = from;
-        out.bits = std::popcount(mask);
-        out.shift = mask != 0 ? std::countr_zero(mask) : 0;
+        out.down = bits < 8 ? 8 - bits : 0;
+        out.up = (mask != 0 ? std::countr_zero(mask) : 0) + (bits > 8 ? bits - 8 : 0);
     }
 
     void put(std::uint8_t* p, std::uint32_t c) const
@@ -467,17 +497,11 @@ private:
         }
     }
 
-    // Each channel's top bits moved onto its mask.
     std::uint32_t pack(std::uint32_t c) const
     {
         std::uint32_t native = 0;
         for (const Channel& ch : channels_) {
-            if (ch.bits == 0) {
-                continue;
-            }
-            const std::uint32_t byte = (c >> ch.from) & 0xFF;
-            const std::uint32_t value = ch.bits >= 8 ? byte << (ch.bits - 8) : byte >> (8 - ch.bits);
-            native |= (value << ch.shift) & ch.mask;
+            native |= ((((c >> ch.from) & 0xFFu) >> ch.down) << ch.up) & ch.mask;
         }
         return native;
     }
@@ -498,7 +522,9 @@ public:
     {
         av_frame_free(&next_);
         av_frame_free(&shown_);
-        sws_freeContext(scaler_);
+        if (scaler_ != nullptr) {
+            keptScaler().reset(scaler_);
+        }
     }
 
     FfmpegMovie(const FfmpegMovie&) = delete;
@@ -848,6 +874,9 @@ private:
         // Room past the last row: the scaler's wide paths may write a few pixels beyond it.
         const std::size_t pixels = static_cast<std::size_t>(placed_.width) * static_cast<std::size_t>(placed_.height);
         scaled_.assign(pixels + scaleSlack, 0);
+        if (scaler_ == nullptr) {
+            scaler_ = keptScaler().release();
+        }
         scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
                                        placed_.width, placed_.height, AV_PIX_FMT_BGRA, scaleFlags, nullptr, nullptr,
                                        nullptr);
