@@ -50,6 +50,9 @@ constexpr int maxMovieStreams = 16;
 constexpr int minSoundRate = 1000;
 constexpr int maxSoundRate = 192000;
 
+// Why a file with no stream the player can decode is refused.
+constexpr const char* nothingPlayable = "has neither a picture nor a sound that can be played";
+
 bool playableRate(int rate) { return rate >= minSoundRate && rate <= maxSoundRate; }
 
 std::string errorText(int code)
@@ -193,6 +196,8 @@ public:
         avformat_close_input(&format_);
         input_.reset();
         index_ = -1;
+        draining_ = false;
+        readToEnd_ = false;
         touched_ = false;
     }
 
@@ -226,10 +231,18 @@ public:
         if (!indexFits(error)) {
             return false;
         }
-        // The decoders that probe the streams keep to the player's picture bound.
+        // Probing cannot give a stream a decoder it lacks, and would read the whole
+        // file for streams that have none: such a file is refused before it.
+        if (!anyDecodable()) {
+            error = nothingPlayable;
+            return false;
+        }
+        // The decoders that probe the pictures keep to the player's picture bound.
         std::vector<AVDictionary*> options(format_->nb_streams, nullptr);
-        for (AVDictionary*& streamOptions : options) {
-            av_dict_set_int(&streamOptions, "max_pixels", maxMoviePixels, 0);
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                av_dict_set_int(&options[i], "max_pixels", maxMoviePixels, 0);
+            }
         }
         result = avformat_find_stream_info(format_, options.data());
         for (AVDictionary*& streamOptions : options) {
@@ -305,6 +318,7 @@ public:
             }
             if (av_read_frame(format_, packet_) < 0) {
                 draining_ = true;
+                readToEnd_ = true;
                 avcodec_send_packet(codec_, nullptr);
                 continue;
             }
@@ -325,14 +339,34 @@ public:
             return true;
         }
         const AVStream* chosen = format_->streams[index_];
+        if (readToEnd_ && avformat_index_get_entries_count(chosen) == 0) {
+            // The file read to its end without a sample of the stream: there is no
+            // first frame to go back to, and reading it again would find none.
+            touched_ = false;
+            return true;
+        }
         const std::int64_t first = chosen->start_time != AV_NOPTS_VALUE ? chosen->start_time : 0;
         if (av_seek_frame(format_, index_, first, AVSEEK_FLAG_BACKWARD) < 0) {
             return false;
         }
         avcodec_flush_buffers(codec_);
         draining_ = false;
+        readToEnd_ = false;
         touched_ = false;
         return true;
+    }
+
+    // Whether a picture or sound stream has a decoder.
+    bool anyDecodable() const
+    {
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            const AVCodecParameters* parameters = format_->streams[i]->codecpar;
+            if ((parameters->codec_type == AVMEDIA_TYPE_VIDEO || parameters->codec_type == AVMEDIA_TYPE_AUDIO) &&
+                parameters->codec_id != AV_CODEC_ID_NONE && avcodec_find_decoder(parameters->codec_id) != nullptr) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Whether the file has a stream of that kind, decodable or not.
@@ -380,6 +414,7 @@ private:
     AVPacket* packet_ = nullptr;
     int index_ = -1;
     bool draining_ = false;
+    bool readToEnd_ = false;  // the demuxer found the end of the file since the open or the last seek
     bool touched_ = false;   // the file read from since the open or the last rewind
 };
 
@@ -499,11 +534,12 @@ private:
 
     std::uint32_t pack(std::uint32_t c) const
     {
-        std::uint32_t native = 0;
-        for (const Channel& ch : channels_) {
-            native |= ((((c >> ch.from) & 0xFFu) >> ch.down) << ch.up) & ch.mask;
-        }
-        return native;
+        return part(channels_[0], c) | part(channels_[1], c) | part(channels_[2], c);
+    }
+
+    static std::uint32_t part(const Channel& ch, std::uint32_t c)
+    {
+        return ((((c >> ch.from) & 0xFFu) >> ch.down) << ch.up) & ch.mask;
     }
 
     int bytes_;
@@ -551,7 +587,7 @@ public:
             hasVideo_ = video_.open(files_, path_, ignored) && video_.choose(AVMEDIA_TYPE_VIDEO);
         }
         if (!hasVideo_ && !hasSound) {
-            error = "has neither a picture nor a sound that can be played";
+            error = nothingPlayable;
             return false;
         }
         if (!hasVideo_) {
