@@ -233,7 +233,7 @@ public:
         }
         // Probing cannot give a stream a decoder it lacks, and would read the whole
         // file for streams that have none: such a file is refused before it.
-        if (!anyDecodable()) {
+        if (!findDecoders()) {
             error = nothingPlayable;
             return false;
         }
@@ -356,17 +356,32 @@ public:
         return true;
     }
 
-    // Whether a picture or sound stream has a decoder.
-    bool anyDecodable() const
+    // Whether a picture or sound stream has a decoder. The decoder of the only
+    // stream of its kind is given to the demuxer, which would otherwise look it up
+    // among all the libraries' codecs at each use while probing and choosing; it
+    // is the one the lookup finds.
+    bool findDecoders()
     {
+        bool any = false;
+        int pictures = 0;
+        int sounds = 0;
+        const AVCodec* picture = nullptr;
+        const AVCodec* sound = nullptr;
         for (unsigned i = 0; i < format_->nb_streams; ++i) {
             const AVCodecParameters* parameters = format_->streams[i]->codecpar;
-            if ((parameters->codec_type == AVMEDIA_TYPE_VIDEO || parameters->codec_type == AVMEDIA_TYPE_AUDIO) &&
-                parameters->codec_id != AV_CODEC_ID_NONE && avcodec_find_decoder(parameters->codec_id) != nullptr) {
-                return true;
+            const bool isPicture = parameters->codec_type == AVMEDIA_TYPE_VIDEO;
+            if (!isPicture && parameters->codec_type != AVMEDIA_TYPE_AUDIO) {
+                continue;
             }
+            const AVCodec* decoder =
+                parameters->codec_id != AV_CODEC_ID_NONE ? avcodec_find_decoder(parameters->codec_id) : nullptr;
+            any = any || decoder != nullptr;
+            ++(isPicture ? pictures : sounds);
+            (isPicture ? picture : sound) = decoder;
         }
-        return false;
+        format_->video_codec = pictures == 1 ? picture : nullptr;
+        format_->audio_codec = sounds == 1 ? sound : nullptr;
+        return any;
     }
 
     // Whether the file has a stream of that kind, decodable or not.
