@@ -58,7 +58,10 @@ fuzz_one() {
     # Inputs of the lengths the game meets; the movie player within a memory bound.
     local extra=(-max_len=4096)
     case $name in
-    movie) extra=(-rss_limit_mb=1024 -malloc_limit_mb=256) ;;
+    # A refused file costs a tenth of one that plays, and a damaged index can cost a
+    # hundred times as much: inputs mutated in proportion to their speed, as for
+    # the player records, reach the same coverage at more executions.
+    movie) extra=(-rss_limit_mb=1024 -malloc_limit_mb=256 -entropic_scale_per_exec_time=1) ;;
     # A key card the game writes is some 25 bytes; 1024 leaves room for any damage.
     keycard) extra=(-max_len=1024) ;;
     # An input that makes every change in turn costs several saves: mutated less
