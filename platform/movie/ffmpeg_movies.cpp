@@ -31,7 +31,10 @@ extern "C" {
 namespace plat {
 namespace {
 
-constexpr int ioBufferSize = 32768;
+// A page: the demuxer reads a movie's atoms a few bytes at a time and its samples
+// whole, straight into the packet, so that a larger buffer saves no reads worth
+// its allocation for every file opened.
+constexpr int ioBufferSize = 4096;
 // Movie times are kept below a day, so that a broken time stamp cannot overflow them.
 constexpr std::int64_t longestMs = 24LL * 60 * 60 * 1000;
 // The most sound a movie keeps: what one buffer holds.
@@ -491,13 +494,19 @@ public:
         // The size chosen once for the row, not for each pixel.
         const auto n = static_cast<std::size_t>(count);
         switch (bytes_) {
-        case 2:
+        case 2: {
+            // The channels in locals: the loop calls nothing.
+            const Channel r = channels_[0];
+            const Channel g = channels_[1];
+            const Channel b = channels_[2];
             for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t native = pack(colours[i]);
+                const std::uint32_t c = colours[i];
+                const std::uint32_t native = part(r, c) | part(g, c) | part(b, c);
                 out[2 * i] = static_cast<std::uint8_t>(native);
                 out[2 * i + 1] = static_cast<std::uint8_t>(native >> 8);
             }
             return;
+        }
         case 3:
             for (std::size_t i = 0; i < n; ++i) {
                 out[3 * i] = static_cast<std::uint8_t>(colours[i]);
@@ -552,7 +561,7 @@ private:
         return part(channels_[0], c) | part(channels_[1], c) | part(channels_[2], c);
     }
 
-    static std::uint32_t part(const Channel& ch, std::uint32_t c)
+    [[gnu::always_inline]] static std::uint32_t part(const Channel& ch, std::uint32_t c)
     {
         return ((((c >> ch.from) & 0xFFu) >> ch.down) << ch.up) & ch.mask;
     }
