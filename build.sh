@@ -56,9 +56,18 @@ fuzz_one() {
     mkdir -p "$dir/corpus/$name" "$work"
     rm -f "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*
     # Inputs of the lengths the game meets; the movie player within a memory bound.
-    local extra=(-max_len=4096)
+    local extra=(-max_len=4096) asan=""
     case $name in
-    movie) extra=(-rss_limit_mb=1024 -malloc_limit_mb=256) ;;
+    # A refused file costs a tenth of one that plays, and a damaged index can cost a
+    # hundred times as much: inputs mutated in proportion to their speed, as for
+    # the player records, reach the same coverage at more executions.
+    # A quarantine of 16 MB still holds what dozens of executions free, so that a
+    # use after free within one is caught; the default 256 MB, which this target
+    # fills in seconds, costs only memory and cache misses (a fifth of its rate).
+    movie)
+        extra=(-rss_limit_mb=1024 -malloc_limit_mb=256 -entropic_scale_per_exec_time=1)
+        asan="quarantine_size_mb=16:"
+        ;;
     # A key card the game writes is some 25 bytes; 1024 leaves room for any damage.
     keycard) extra=(-max_len=1024) ;;
     # An input that makes every change in turn costs several saves: mutated less
@@ -69,7 +78,7 @@ fuzz_one() {
     local start=$SECONDS status=0
     # Allocation stacks of four frames: the full 30 are unwound at every malloc and
     # cost a third of a run; a finding is reproduced with full stacks from its input.
-    (cd "$work" && ASAN_OPTIONS="malloc_context_size=4:${ASAN_OPTIONS:-}" exec "$dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+    (cd "$work" && ASAN_OPTIONS="malloc_context_size=4:$asan${ASAN_OPTIONS:-}" exec "$dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
         "${extra[@]}" -artifact_prefix="$work/" "$dir/corpus/$name" "$seeds") >"$work/log" 2>&1 || status=$?
     echo "$status $((SECONDS - start))" >"$work/result"
 }

@@ -31,7 +31,10 @@ extern "C" {
 namespace plat {
 namespace {
 
-constexpr int ioBufferSize = 32768;
+// A page: the demuxer reads a movie's atoms a few bytes at a time and its samples
+// whole, straight into the packet, so that a larger buffer saves no reads worth
+// its allocation for every file opened.
+constexpr int ioBufferSize = 4096;
 // Movie times are kept below a day, so that a broken time stamp cannot overflow them.
 constexpr std::int64_t longestMs = 24LL * 60 * 60 * 1000;
 // The most sound a movie keeps: what one buffer holds.
@@ -49,6 +52,9 @@ constexpr int maxMovieStreams = 16;
 // a rate far below it would make the samples of a small file a long sound.
 constexpr int minSoundRate = 1000;
 constexpr int maxSoundRate = 192000;
+
+// Why a file with no stream the player can decode is refused.
+constexpr const char* nothingPlayable = "has neither a picture nor a sound that can be played";
 
 bool playableRate(int rate) { return rate >= minSoundRate && rate <= maxSoundRate; }
 
@@ -157,17 +163,23 @@ private:
     std::int64_t at_ = 0;
 };
 
-// The resampler of the sound decoded last, kept for the next one: set up again for
-// the same rates, it keeps its filter, the costly part of a set-up, and gives the
-// same samples as a new one. Movies are decoded on the main thread only.
+// The resampler of the sound decoded last and the scaler of the pictures shown
+// last, kept for the next movie: set up again for the same rates or sizes, each
+// keeps its filters, the costly part of a set-up, and gives the same samples and
+// pixels as a new one. Movies are decoded on the main thread only.
 struct FreeResampler {
     void operator()(SwrContext* resampler) const { swr_free(&resampler); }
 };
-std::unique_ptr<SwrContext, FreeResampler>& keptResampler()
+struct FreeScaler {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+template <typename Context, typename Free> std::unique_ptr<Context, Free>& kept()
 {
-    static std::unique_ptr<SwrContext, FreeResampler> kept;
-    return kept;
+    static std::unique_ptr<Context, Free> context;
+    return context;
 }
+std::unique_ptr<SwrContext, FreeResampler>& keptResampler() { return kept<SwrContext, FreeResampler>(); }
+std::unique_ptr<SwsContext, FreeScaler>& keptScaler() { return kept<SwsContext, FreeScaler>(); }
 
 // A movie's references to other files are not followed.
 int refuseNestedFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
@@ -187,6 +199,8 @@ public:
         avformat_close_input(&format_);
         input_.reset();
         index_ = -1;
+        draining_ = false;
+        readToEnd_ = false;
         touched_ = false;
     }
 
@@ -220,10 +234,18 @@ public:
         if (!indexFits(error)) {
             return false;
         }
-        // The decoders that probe the streams keep to the player's picture bound.
+        // Probing cannot give a stream a decoder it lacks, and would read the whole
+        // file for streams that have none: such a file is refused before it.
+        if (!findDecoders()) {
+            error = nothingPlayable;
+            return false;
+        }
+        // The decoders that probe the pictures keep to the player's picture bound.
         std::vector<AVDictionary*> options(format_->nb_streams, nullptr);
-        for (AVDictionary*& streamOptions : options) {
-            av_dict_set_int(&streamOptions, "max_pixels", maxMoviePixels, 0);
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                av_dict_set_int(&options[i], "max_pixels", maxMoviePixels, 0);
+            }
         }
         result = avformat_find_stream_info(format_, options.data());
         for (AVDictionary*& streamOptions : options) {
@@ -299,6 +321,7 @@ public:
             }
             if (av_read_frame(format_, packet_) < 0) {
                 draining_ = true;
+                readToEnd_ = true;
                 avcodec_send_packet(codec_, nullptr);
                 continue;
             }
@@ -319,14 +342,49 @@ public:
             return true;
         }
         const AVStream* chosen = format_->streams[index_];
+        if (readToEnd_ && avformat_index_get_entries_count(chosen) == 0) {
+            // The file read to its end without a sample of the stream: there is no
+            // first frame to go back to, and reading it again would find none.
+            touched_ = false;
+            return true;
+        }
         const std::int64_t first = chosen->start_time != AV_NOPTS_VALUE ? chosen->start_time : 0;
         if (av_seek_frame(format_, index_, first, AVSEEK_FLAG_BACKWARD) < 0) {
             return false;
         }
         avcodec_flush_buffers(codec_);
         draining_ = false;
+        readToEnd_ = false;
         touched_ = false;
         return true;
+    }
+
+    // Whether a picture or sound stream has a decoder. The decoder of the only
+    // stream of its kind is given to the demuxer, which would otherwise look it up
+    // among all the libraries' codecs at each use while probing and choosing; it
+    // is the one the lookup finds.
+    bool findDecoders()
+    {
+        bool any = false;
+        int pictures = 0;
+        int sounds = 0;
+        const AVCodec* picture = nullptr;
+        const AVCodec* sound = nullptr;
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            const AVCodecParameters* parameters = format_->streams[i]->codecpar;
+            const bool isPicture = parameters->codec_type == AVMEDIA_TYPE_VIDEO;
+            if (!isPicture && parameters->codec_type != AVMEDIA_TYPE_AUDIO) {
+                continue;
+            }
+            const AVCodec* decoder =
+                parameters->codec_id != AV_CODEC_ID_NONE ? avcodec_find_decoder(parameters->codec_id) : nullptr;
+            any = any || decoder != nullptr;
+            ++(isPicture ? pictures : sounds);
+            (isPicture ? picture : sound) = decoder;
+        }
+        format_->video_codec = pictures == 1 ? picture : nullptr;
+        format_->audio_codec = sounds == 1 ? sound : nullptr;
+        return any;
     }
 
     // Whether the file has a stream of that kind, decodable or not.
@@ -374,6 +432,7 @@ private:
     AVPacket* packet_ = nullptr;
     int index_ = -1;
     bool draining_ = false;
+    bool readToEnd_ = false;  // the demuxer found the end of the file since the open or the last seek
     bool touched_ = false;   // the file read from since the open or the last rewind
 };
 
@@ -432,25 +491,55 @@ public:
             std::memcpy(out, colours, static_cast<std::size_t>(count) * 4);
             return;
         }
-        for (int i = 0; i < count; ++i) {
-            put(out + static_cast<std::size_t>(i) * static_cast<std::size_t>(bytes_), colours[i]);
+        // The size chosen once for the row, not for each pixel.
+        const auto n = static_cast<std::size_t>(count);
+        switch (bytes_) {
+        case 2: {
+            // The channels in locals: the loop calls nothing.
+            const Channel r = channels_[0];
+            const Channel g = channels_[1];
+            const Channel b = channels_[2];
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t c = colours[i];
+                const std::uint32_t native = part(r, c) | part(g, c) | part(b, c);
+                out[2 * i] = static_cast<std::uint8_t>(native);
+                out[2 * i + 1] = static_cast<std::uint8_t>(native >> 8);
+            }
+            return;
+        }
+        case 3:
+            for (std::size_t i = 0; i < n; ++i) {
+                out[3 * i] = static_cast<std::uint8_t>(colours[i]);
+                out[3 * i + 1] = static_cast<std::uint8_t>(colours[i] >> 8);
+                out[3 * i + 2] = static_cast<std::uint8_t>(colours[i] >> 16);
+            }
+            return;
+        default:
+            for (std::size_t i = 0; i < n; ++i) {
+                put(out + i * static_cast<std::size_t>(bytes_), colours[i]);
+            }
+            return;
         }
     }
 
 private:
+    // A channel's top bits onto its mask: the colour's byte shifted down to the
+    // mask's width when it is narrower, then up to its place (and past it when
+    // wider), so that a pixel takes no branch.
     struct Channel {
         std::uint32_t mask = 0;
         int from = 0;       // bit of the colour's channel byte
-        int bits = 0;
-        int shift = 0;
+        int down = 0;
+        int up = 0;
     };
 
     static void channel(std::uint32_t mask, int from, Channel& out)
     {
+        const int bits = std::popcount(mask);
         out.mask = mask;
         out.from = from;
-        out.bits = std::popcount(mask);
-        out.shift = mask != 0 ? std::countr_zero(mask) : 0;
+        out.down = bits < 8 ? 8 - bits : 0;
+        out.up = (mask != 0 ? std::countr_zero(mask) : 0) + (bits > 8 ? bits - 8 : 0);
     }
 
     void put(std::uint8_t* p, std::uint32_t c) const
@@ -467,19 +556,14 @@ private:
         }
     }
 
-    // Each channel's top bits moved onto its mask.
     std::uint32_t pack(std::uint32_t c) const
     {
-        std::uint32_t native = 0;
-        for (const Channel& ch : channels_) {
-            if (ch.bits == 0) {
-                continue;
-            }
-            const std::uint32_t byte = (c >> ch.from) & 0xFF;
-            const std::uint32_t value = ch.bits >= 8 ? byte << (ch.bits - 8) : byte >> (8 - ch.bits);
-            native |= (value << ch.shift) & ch.mask;
-        }
-        return native;
+        return part(channels_[0], c) | part(channels_[1], c) | part(channels_[2], c);
+    }
+
+    [[gnu::always_inline]] static std::uint32_t part(const Channel& ch, std::uint32_t c)
+    {
+        return ((((c >> ch.from) & 0xFFu) >> ch.down) << ch.up) & ch.mask;
     }
 
     int bytes_;
@@ -498,7 +582,9 @@ public:
     {
         av_frame_free(&next_);
         av_frame_free(&shown_);
-        sws_freeContext(scaler_);
+        if (scaler_ != nullptr) {
+            keptScaler().reset(scaler_);
+        }
     }
 
     FfmpegMovie(const FfmpegMovie&) = delete;
@@ -525,7 +611,7 @@ public:
             hasVideo_ = video_.open(files_, path_, ignored) && video_.choose(AVMEDIA_TYPE_VIDEO);
         }
         if (!hasVideo_ && !hasSound) {
-            error = "has neither a picture nor a sound that can be played";
+            error = nothingPlayable;
             return false;
         }
         if (!hasVideo_) {
@@ -848,6 +934,9 @@ private:
         // Room past the last row: the scaler's wide paths may write a few pixels beyond it.
         const std::size_t pixels = static_cast<std::size_t>(placed_.width) * static_cast<std::size_t>(placed_.height);
         scaled_.assign(pixels + scaleSlack, 0);
+        if (scaler_ == nullptr) {
+            scaler_ = keptScaler().release();
+        }
         scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
                                        placed_.width, placed_.height, AV_PIX_FMT_BGRA, scaleFlags, nullptr, nullptr,
                                        nullptr);

@@ -476,6 +476,66 @@ TEST_F(MovieTest, AResampledSoundIsTheSameWhateverSoundCameBefore)
     EXPECT_EQ(played(22050, 2), first) << "right after itself";
 }
 
+TEST_F(MovieTest, APictureIsTheSameWhateverPictureCameBefore)
+{
+    // The player keeps its scaler from one movie to the next.
+    const auto shownOf = [&](int width, int height) {
+        TestMovie m;
+        m.width = width;
+        m.height = height;
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                pixels.push_back(0xFF000000u | static_cast<std::uint32_t>(x * 255 / width) << 16 |
+                                 static_cast<std::uint32_t>(y * 255 / height) << 8 | 0x40u);
+            }
+        }
+        m.frames = {pixels};
+        const auto movie = play(write("picture.mov", m));
+        EXPECT_TRUE(movie->opened());
+        return backend.display.lastFrame().colours();
+    };
+    const std::vector<std::uint32_t> first = shownOf(64, 48);
+    ASSERT_FALSE(first.empty());
+    shownOf(40, 30);
+    EXPECT_EQ(shownOf(64, 48), first) << "after a picture of another size";
+    EXPECT_EQ(shownOf(64, 48), first) << "right after itself";
+}
+
+TEST_F(MovieTest, APictureTrackWithoutSamplesLeavesTheSoundToPlayAndRewind)
+{
+    TestMovie m = solidMovie(16, 12, 3);
+    m.sampleRate = 8000;
+    m.samples = movie::tone(8000, 1, 440, 300);
+    std::string error;
+    std::vector<unsigned char> bytes = movie::testMovieBytes(m, error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    // The pictures' sample count, after the first "stsz" tag's version, flags and
+    // common size, set to none.
+    const unsigned char tag[] = {'s', 't', 's', 'z'};
+    const auto stsz = std::search(bytes.begin(), bytes.end(), std::begin(tag), std::end(tag));
+    ASSERT_LE(stsz + 16, bytes.end());
+    ASSERT_EQ(std::vector<unsigned char>(stsz + 12, stsz + 16), (std::vector<unsigned char>{0, 0, 0, 3}));
+    std::fill(stsz + 12, stsz + 16, 0);
+    const int presented = presents();
+    const auto played = play(writeBytes("no_pictures.mov", bytes));
+    ASSERT_TRUE(played->opened());
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const std::size_t from = backend.audio.captured().size();
+        Millis t = 0;
+        for (; t < 2000 && !played->done(); t += frameMs) {
+            step(*played);
+        }
+        EXPECT_TRUE(played->done());
+        EXPECT_GE(t, 300u) << "the sound's length";
+        EXPECT_GE(backend.audio.captured().size() - from, 44100u * 29 / 100);
+        played->rewind();
+        EXPECT_FALSE(played->done());
+    }
+    EXPECT_EQ(presents(), presented);
+}
+
 TEST_F(MovieTest, AMovieThatCannotBeReadIsDoneAtOnceWithADebugLine)
 {
     std::string error;
@@ -490,6 +550,12 @@ TEST_F(MovieTest, AMovieThatCannotBeReadIsDoneAtOnceWithADebugLine)
     ASSERT_NE(std::vector<unsigned char>(stsz + 8, stsz + 12), std::vector<unsigned char>(4, 0)) << "one size";
     const unsigned char claimed[] = {0x00, 0x40, 0x00, 0x00};
     std::copy(std::begin(claimed), std::end(claimed), stsz + 8);
+    // The same movie with its pictures of a kind no decoder knows.
+    std::vector<unsigned char> unknownKind = good;
+    const unsigned char animation[] = {'r', 'l', 'e', ' '};
+    const auto fourcc = std::search(unknownKind.begin(), unknownKind.end(), std::begin(animation), std::end(animation));
+    ASSERT_NE(fourcc, unknownKind.end());
+    std::fill(fourcc, fourcc + 4, 'z');
     struct Case {
         const char* name;
         std::vector<unsigned char> bytes;
@@ -507,6 +573,7 @@ TEST_F(MovieTest, AMovieThatCannotBeReadIsDoneAtOnceWithADebugLine)
          "is not a QuickTime movie"},
         {"a sample larger than the file", oversized, true,
          "has a damaged index (a sample of 4194304 bytes in a file of " + std::to_string(good.size()) + ")"},
+        {"pictures of an unknown kind", unknownKind, true, "has neither a picture nor a sound that can be played"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
