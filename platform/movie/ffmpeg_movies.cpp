@@ -52,6 +52,8 @@ constexpr int maxMovieStreams = 16;
 // a rate far below it would make the samples of a small file a long sound.
 constexpr int minSoundRate = 1000;
 constexpr int maxSoundRate = 192000;
+// The most channels the resampler takes: more fail its set-up.
+constexpr int maxSoundChannels = 64;
 
 // Why a file with no stream the player can decode is refused.
 constexpr const char* nothingPlayable = "has neither a picture nor a sound that can be played";
@@ -372,12 +374,17 @@ public:
         const AVCodec* sound = nullptr;
         for (unsigned i = 0; i < format_->nb_streams; ++i) {
             const AVCodecParameters* parameters = format_->streams[i]->codecpar;
+            const bool none = parameters->codec_id == AV_CODEC_ID_NONE;
+            if (none) {
+                // No codec at all: never played, and probing would look for its
+                // decoder among all codecs at each of its samples.
+                format_->streams[i]->discard = AVDISCARD_ALL;
+            }
             const bool isPicture = parameters->codec_type == AVMEDIA_TYPE_VIDEO;
             if (!isPicture && parameters->codec_type != AVMEDIA_TYPE_AUDIO) {
                 continue;
             }
-            const AVCodec* decoder =
-                parameters->codec_id != AV_CODEC_ID_NONE ? avcodec_find_decoder(parameters->codec_id) : nullptr;
+            const AVCodec* decoder = none ? nullptr : avcodec_find_decoder(parameters->codec_id);
             any = any || decoder != nullptr;
             ++(isPicture ? pictures : sounds);
             (isPicture ? picture : sound) = decoder;
@@ -767,11 +774,14 @@ private:
                 av_channel_layout_copy(&layout, &frameLayout);
                 format = frame->format;
                 rate = frame->sample_rate;
-                if (!playableRate(rate) || swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, deviceFormat.sampleRate,
-                                                     &layout, static_cast<AVSampleFormat>(format), rate, 0,
-                                                     nullptr) < 0 ||
+                // A resampler whose set-up fails is kept for the next, which starts it
+                // afresh; too many channels are refused before, as a failed option
+                // setting frees it.
+                if (!playableRate(rate) || layout.nb_channels > maxSoundChannels ||
+                    swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, deviceFormat.sampleRate, &layout,
+                                        static_cast<AVSampleFormat>(format), rate, 0, nullptr) < 0 ||
                     swr_init(resampler) < 0) {
-                    swr_free(&resampler);
+                    ready = false;
                 } else {
                     ready = true;
                 }

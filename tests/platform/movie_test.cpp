@@ -473,6 +473,24 @@ TEST_F(MovieTest, AResampledSoundIsTheSameWhateverSoundCameBefore)
     EXPECT_EQ(played(22050, 2), first) << "after a sound of other rates";
     played(22050, 1);
     EXPECT_EQ(played(22050, 2), first) << "after a sound of the same rates";
+    // A sound of 65 channels (the description of a mono one changed, 20 bytes
+    // after its format): decoded, but more than the resampler takes. Long enough
+    // that its index, read with 65 channels, still fits the file.
+    TestMovie wide;
+    wide.sampleRate = 22050;
+    wide.samples = movie::tone(22050, 1, 250, 4000);
+    std::string error;
+    std::vector<unsigned char> bytes = movie::testMovieBytes(wide, error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    const unsigned char format[] = {'s', 'o', 'w', 't'};
+    const auto sowt = std::search(bytes.begin(), bytes.end(), std::begin(format), std::end(format));
+    ASSERT_LE(sowt + 32, bytes.end());
+    ASSERT_EQ(sowt[20] * 256 + sowt[21], 1);
+    sowt[21] = 65;
+    const std::size_t buffers = backend.audio.bufferCount();
+    play(writeBytes("wide.mov", bytes));
+    ASSERT_EQ(backend.audio.bufferCount(), buffers) << "no sound of it";
+    EXPECT_EQ(played(22050, 2), first) << "after a sound the resampler could not take";
     EXPECT_EQ(played(22050, 2), first) << "right after itself";
 }
 
