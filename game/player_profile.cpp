@@ -401,38 +401,55 @@ void PlayerProfile::incCurrentLevel(const char* activity)
 
 void PlayerProfile::incMaxLevel(const char* activity)
 {
-    if (card(activity) == nullptr) {
+    Node* held = card(activity);
+    if (held == nullptr) {
         return;
     }
     int level = maxLevel(activity);
     if (level < maxLevelCap) {
         ++level;
     }
-    writeLevel(activity, "MaxLevel", level);
-    checkLevelCard(level, activity);
+    // The level and a card it hands out go out in one save.
+    setNumber(held, "MaxLevel", level);
+    awardLevelCard(level, activity);
+    save();
 }
 
 int PlayerProfile::keyCardsGiven(const char* activity) { return numberOf(childNamed(card(activity), "KeyCardsGiven")); }
 
 void PlayerProfile::incKeyCardsGiven(const char* activity)
 {
+    if (noteKeyCardGiven(activity)) {
+        save();
+    }
+}
+
+bool PlayerProfile::noteKeyCardGiven(const char* activity)
+{
     const int given = keyCardsGiven(activity);
     Node* held = card(activity);
     if (held == nullptr) {
-        return;
+        return false;
     }
     setNumber(held, "KeyCardsGiven", given < INT_MAX ? given + 1 : given);
-    save();
+    return true;
 }
 
 void PlayerProfile::checkLevelCard(int newMaxLevel, const char* activity)
 {
+    if (awardLevelCard(newMaxLevel, activity)) {
+        save();
+    }
+}
+
+bool PlayerProfile::awardLevelCard(int newMaxLevel, const char* activity)
+{
     if (card(activity) == nullptr) {
-        return;
+        return false;
     }
     const int held = cardCount(cardsOf(refresh()));
     if (held >= cardsForAll) {
-        return;
+        return false;
     }
     const int level = newMaxLevel;
     bool due = false;
@@ -445,23 +462,31 @@ void PlayerProfile::checkLevelCard(int newMaxLevel, const char* activity)
     default: break;
     }
     if (!due) {
-        return;
+        return false;
     }
     keyCardAwarded = 1;
-    incKeyCardsGiven(activity);
-    giveNextKeyCard();
+    noteKeyCardGiven(activity);
+    drawKeyCard();
+    return true;
 }
 
 void PlayerProfile::giveNextKeyCard()
 {
+    if (drawKeyCard()) {
+        save();
+    }
+}
+
+bool PlayerProfile::drawKeyCard()
+{
     goldCardEarned = 0;
     Node* cards = cardsOf(refresh());
     if (cards == nullptr || cardCount(cards) >= cardsForAll) {
-        return;
+        return false;
     }
     const Kestrum::String name = chooseNextCard(cards);
     if (name.length() == 0) {
-        return;
+        return false;
     }
     // The play time and the card go out in one save.
     Node* player = refresh();
@@ -473,7 +498,7 @@ void PlayerProfile::giveNextKeyCard()
     if (cardCount(cards) == cardsForAll) {
         goldCardEarned = 1;
     }
-    save();
+    return true;
 }
 
 Kestrum::String PlayerProfile::chooseNextCard(Node* cards)

@@ -109,6 +109,11 @@ private:
     bool keepDamagedFile(const std::string* read = nullptr);
     Kestrum::Node* card(const char* activity);
     void writeLevel(const char* activity, const char* key, int level);
+    // incKeyCardsGiven, checkLevelCard and giveNextKeyCard without the save, so
+    // that one change goes out in one save; each is true when it changed the tree.
+    bool noteKeyCardGiven(const char* activity);
+    bool awardLevelCard(int newMaxLevel, const char* activity);
+    bool drawKeyCard();
     void writeTimePlaying(Kestrum::Node* player, int ms);
     bool awardTest(Kestrum::Node* cards, Kestrum::Node* player, const char* flag, int lowest);
 

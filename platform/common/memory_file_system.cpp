@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
 
 namespace plat {
 namespace {
@@ -244,10 +246,11 @@ public:
             recordError(it == entries_.end() ? ENOENT : EEXIST);
             return false;
         }
-        Entry moved = std::move(it->second);
-        entries_.erase(it);
+        // The map's node moves under its new name.
+        auto moved = entries_.extract(it);
         touchParent(source);
-        entries_[target] = std::move(moved);
+        moved.key() = target;
+        entries_.insert(std::move(moved));
         touchParent(target);
         return true;
     }
@@ -309,20 +312,31 @@ public:
         return true;
     }
 
-    static std::string parentOf(const std::string& full)
+    static std::string_view parentOf(std::string_view full)
     {
         const std::size_t slash = full.rfind('/');
-        return slash == 0 || slash == std::string::npos ? "/" : full.substr(0, slash);
+        return slash == 0 || slash == std::string_view::npos ? std::string_view("/") : full.substr(0, slash);
     }
 
-    Entry* find(const std::string& path)
+    // The entry at the path; a plain path is looked up as it is, a plain relative
+    // one joined in a buffer kept for the next lookup.
+    Entry* find(std::string_view path)
     {
-        const auto it = isPlain(path) ? entries_.find(path) : entries_.find(absolute(path));
+        auto it = entries_.end();
+        if (isPlain(path)) {
+            it = entries_.find(path);
+        } else if (!path.empty() && path.front() != '/' && plainParts(path)) {
+            thread_local std::string joined;
+            joined.assign(home).append(1, '/').append(path);
+            it = entries_.find(joined);
+        } else {
+            it = entries_.find(absolute(std::string(path)));
+        }
         return it != entries_.end() ? &it->second : nullptr;
     }
 
 private:
-    void touchParent(const std::string& full)
+    void touchParent(std::string_view full)
     {
         if (Entry* folder = find(parentOf(full))) {
             folder->changed = ++time_;
