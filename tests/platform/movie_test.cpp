@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,14 @@ TestMovie solidMovie(int width, int height, int count, int frameLength = 100)
         m.frames.push_back(movie::solidFrame(width, height, colours[k % std::size(colours)]));
     }
     return m;
+}
+
+// The first four-letter tag in bytes, where room bytes from it still lie
+// within them; else bytes.end().
+std::vector<unsigned char>::iterator findTag(std::vector<unsigned char>& bytes, const char (&tag)[5], std::ptrdiff_t room)
+{
+    const auto at = std::search(bytes.begin(), bytes.end(), tag, tag + 4);
+    return bytes.end() - at >= room ? at : bytes.end();
 }
 
 class MovieTest : public ::testing::Test {
@@ -415,9 +424,8 @@ TEST_F(MovieTest, ASoundAtARateOfNoMovieIsLeftOut)
         std::vector<unsigned char> bytes = movie::testMovieBytes(m, error);
         ASSERT_FALSE(bytes.empty()) << error;
         // The 16.16 rate of a version 0 sound description, 28 bytes after its format.
-        const unsigned char format[] = {'s', 'o', 'w', 't'};
-        const auto sowt = std::search(bytes.begin(), bytes.end(), std::begin(format), std::end(format));
-        ASSERT_LE(sowt + 32, bytes.end());
+        const auto sowt = findTag(bytes, "sowt", 32);
+        ASSERT_NE(sowt, bytes.end());
         ASSERT_EQ(sowt[28] * 256 + sowt[29], 8000);
         sowt[28] = static_cast<unsigned char>(c.rate >> 8);
         sowt[29] = static_cast<unsigned char>(c.rate);
@@ -482,9 +490,8 @@ TEST_F(MovieTest, AResampledSoundIsTheSameWhateverSoundCameBefore)
     std::string error;
     std::vector<unsigned char> bytes = movie::testMovieBytes(wide, error);
     ASSERT_FALSE(bytes.empty()) << error;
-    const unsigned char format[] = {'s', 'o', 'w', 't'};
-    const auto sowt = std::search(bytes.begin(), bytes.end(), std::begin(format), std::end(format));
-    ASSERT_LE(sowt + 32, bytes.end());
+    const auto sowt = findTag(bytes, "sowt", 32);
+    ASSERT_NE(sowt, bytes.end());
     ASSERT_EQ(sowt[20] * 256 + sowt[21], 1);
     sowt[21] = 65;
     const std::size_t buffers = backend.audio.bufferCount();
@@ -530,9 +537,8 @@ TEST_F(MovieTest, APictureTrackWithoutSamplesLeavesTheSoundToPlayAndRewind)
     ASSERT_FALSE(bytes.empty()) << error;
     // The pictures' sample count, after the first "stsz" tag's version, flags and
     // common size, set to none.
-    const unsigned char tag[] = {'s', 't', 's', 'z'};
-    const auto stsz = std::search(bytes.begin(), bytes.end(), std::begin(tag), std::end(tag));
-    ASSERT_LE(stsz + 16, bytes.end());
+    const auto stsz = findTag(bytes, "stsz", 16);
+    ASSERT_NE(stsz, bytes.end());
     ASSERT_EQ(std::vector<unsigned char>(stsz + 12, stsz + 16), (std::vector<unsigned char>{0, 0, 0, 3}));
     std::fill(stsz + 12, stsz + 16, 0);
     const int presented = presents();
@@ -562,16 +568,14 @@ TEST_F(MovieTest, AMovieThatCannotBeReadIsDoneAtOnceWithADebugLine)
     // The same movie with its index claiming pictures of 4 MB: its equal frames
     // have one sample size, after the "stsz" tag's version and flags.
     std::vector<unsigned char> oversized = good;
-    const unsigned char tag[] = {'s', 't', 's', 'z'};
-    const auto stsz = std::search(oversized.begin(), oversized.end(), std::begin(tag), std::end(tag));
-    ASSERT_LE(stsz + 12, oversized.end());
+    const auto stsz = findTag(oversized, "stsz", 12);
+    ASSERT_NE(stsz, oversized.end());
     ASSERT_NE(std::vector<unsigned char>(stsz + 8, stsz + 12), std::vector<unsigned char>(4, 0)) << "one size";
     const unsigned char claimed[] = {0x00, 0x40, 0x00, 0x00};
     std::copy(std::begin(claimed), std::end(claimed), stsz + 8);
     // The same movie with its pictures of a kind no decoder knows.
     std::vector<unsigned char> unknownKind = good;
-    const unsigned char animation[] = {'r', 'l', 'e', ' '};
-    const auto fourcc = std::search(unknownKind.begin(), unknownKind.end(), std::begin(animation), std::end(animation));
+    const auto fourcc = findTag(unknownKind, "rle ", 4);
     ASSERT_NE(fourcc, unknownKind.end());
     std::fill(fourcc, fourcc + 4, 'z');
     struct Case {
