@@ -73,6 +73,9 @@ fuzz_one() {
     # An input that makes every change in turn costs several saves: mutated less
     # often, so the single changes run at the rate of the others.
     profile) extra=(-max_len=4096 -entropic_scale_per_exec_time=1) ;;
+    # A registry text names each key by its whole path, so a deep chain of keys
+    # costs hundreds of times a flat one: mutated in proportion to their speed.
+    config) extra=(-max_len=4096 -entropic_scale_per_exec_time=1) ;;
     ras|wv6|bitmap) extra=() ;;
     esac
     local start=$SECONDS status=0

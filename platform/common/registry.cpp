@@ -54,20 +54,34 @@ constexpr struct {
     {RegistryRoot::LocalMachine, "HKEY_LOCAL_MACHINE"},
 };
 
-// '%', '=', ']' and line breaks become "%" and two upper-case hex digits.
+bool needsEscape(char c) { return c == '%' || c == '=' || c == ']' || c == '\n' || c == '\r'; }
+
+// '%', '=', ']' and line breaks become "%" and two upper-case hex digits; the text
+// between them is appended a run at a time.
 void escapeInto(std::string& out, std::string_view text)
 {
     constexpr char hex[] = "0123456789ABCDEF";
-    for (const char c : text) {
-        if (c == '%' || c == '=' || c == ']' || c == '\n' || c == '\r') {
-            const auto byte = static_cast<unsigned char>(c);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (needsEscape(text[i])) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            out.append(text.substr(run, i - run));
             out += '%';
             out += hex[byte >> 4];
             out += hex[byte & 15];
-        } else {
-            out += c;
+            run = i + 1;
         }
     }
+    out.append(text.substr(run));
+}
+
+std::size_t escapedSize(std::string_view text)
+{
+    std::size_t size = text.size();
+    for (const char c : text) {
+        size += needsEscape(c) ? 2 : 0;
+    }
+    return size;
 }
 
 int hexDigit(char c)
@@ -183,8 +197,10 @@ MemoryRegistry::Key* MemoryRegistry::makeFromLast(RegistryRoot root, std::string
             end = slash == std::string_view::npos ? 0 : slash;
         }
         if (end > 0) {
-            const std::string_view before = path.substr(0, end);
-            kept = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\\')) + 1;
+            // The names of the last path less those after end, which are fewer
+            // to count in a text that goes deeper step by step.
+            const std::string_view after = std::string_view(last.path).substr(end);
+            kept = last.keys.size() - 1 - static_cast<std::size_t>(std::count(after.begin(), after.end(), '\\'));
         }
     }
     std::vector<std::string_view>& names = last.names;
@@ -265,7 +281,27 @@ bool MemoryRegistry::setValue(RegistryRoot root, std::string_view path, std::str
 
 std::string MemoryRegistry::text() const
 {
+    // The size first, so that the text is written into one allocation: a deep
+    // chain of keys makes it grow with the square of the depth.
+    const auto size = [](const auto& self, const Key& key, std::size_t pathSize) -> std::size_t {
+        std::size_t total = pathSize + 3;
+        for (const auto& [folded, value] : key.values) {
+            total += escapedSize(value.first) + escapedSize(value.second) + 2;
+        }
+        for (const auto& [folded, sub] : key.subKeys) {
+            total += self(self, *sub, pathSize + 1 + escapedSize(sub->name));
+        }
+        return total;
+    };
+    std::size_t total = 0;
+    for (const auto& entry : rootNames) {
+        const auto top = roots_.find(entry.root);
+        if (top != roots_.end()) {
+            total += size(size, *top->second, entry.name.size());
+        }
+    }
     std::string out;
+    out.reserve(total);
     // Depth first, parents before their sub-keys, each key with its full path.
     // path is escaped already; the backslashes between its names stay as they are.
     // One path buffer for the whole walk: a sub-key's name is added for its part
