@@ -48,13 +48,14 @@ build_play() {
 }
 
 # One fuzz target for the given seconds in its own working folder, which takes
-# the files it writes, its log and any crashing input; new inputs go to the
-# build folder's corpus. Writes its exit status and seconds to "result".
+# the files it writes, its logs and any crashing input; new inputs go to the
+# build folder's corpus, which its workers (processes) share and read each
+# other's finds from. Writes its exit status and seconds to "result".
 fuzz_one() {
-    local dir=$1 name=$2 seconds=$3
+    local dir=$1 name=$2 seconds=$3 workers=$4
     local work="$dir/runs/$name" seeds="$PWD/fuzz/corpus/$name"
     mkdir -p "$dir/corpus/$name" "$work"
-    rm -f "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*
+    rm -f "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* "$work"/log*
     # Inputs of the lengths the game meets; the movie player within a memory bound.
     local extra=(-max_len=4096) asan=""
     case $name in
@@ -68,8 +69,10 @@ fuzz_one() {
         extra=(-rss_limit_mb=1024 -malloc_limit_mb=256 -entropic_scale_per_exec_time=1)
         asan="quarantine_size_mb=16:"
         ;;
-    # A key card the game writes is some 25 bytes; 1024 leaves room for any damage.
-    keycard) extra=(-max_len=1024) ;;
+    # A key card the game writes is some 25 bytes; 256 leaves room for any damage.
+    # The reader's own limits are the records target's, at 4096. The import's cost
+    # hardly depends on the bytes, so inputs are mutated in proportion to their speed.
+    keycard) extra=(-max_len=256 -entropic_scale_per_exec_time=1) ;;
     # An input that makes every change in turn costs several saves: mutated less
     # often, so the single changes run at the rate of the others.
     profile) extra=(-max_len=4096 -entropic_scale_per_exec_time=1) ;;
@@ -78,17 +81,28 @@ fuzz_one() {
     config) extra=(-max_len=4096 -entropic_scale_per_exec_time=1) ;;
     ras|wv6|bitmap) extra=() ;;
     esac
-    local start=$SECONDS status=0
-    # Allocation stacks of four frames: the full 30 are unwound at every malloc and
-    # cost a third of a run; a finding is reproduced with full stacks from its input.
-    (cd "$work" && ASAN_OPTIONS="malloc_context_size=4:$asan${ASAN_OPTIONS:-}" exec "$dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
-        "${extra[@]}" -artifact_prefix="$work/" "$dir/corpus/$name" "$seeds") >"$work/log" 2>&1 || status=$?
+    local start=$SECONDS status=0 worker pids=() pid
+    for ((worker = 1; worker <= workers; worker++)); do
+        # Allocation stacks of four frames: the full 30 are unwound at every malloc and
+        # cost a third of a run; a finding is reproduced with full stacks from its input.
+        (cd "$work" && ASAN_OPTIONS="malloc_context_size=4:$asan${ASAN_OPTIONS:-}" exec "$dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+            "${extra[@]}" -artifact_prefix="$work/" "$dir/corpus/$name" "$seeds") >"$work/log$worker" 2>&1 &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=$?
+    done
     echo "$status $((SECONDS - start))" >"$work/result"
 }
 
+# The targets that run slowest, slowest first: each gets a second worker while
+# there are more cores than targets.
+slow_fuzz_targets=(keycard movie profile config)
+
 # Builds the fuzz targets with clang in $ZIB_FUZZ_DIR (default build-fuzz), runs
 # each on its seed corpus (fuzz/corpus/NAME) for the given seconds, as many at
-# once as there are cores, and prints a line per target; fails when one crashed.
+# once as there are cores, and prints a line per target (its executions summed
+# over its workers); fails when one crashed.
 fuzz_targets() {
     local seconds=$1
     local dir=${ZIB_FUZZ_DIR:-build-fuzz}
@@ -100,12 +114,18 @@ fuzz_targets() {
     for name in fuzz/corpus/*/; do
         names+=("$(basename "$name")")
     done
+    local spare=$((jobs - ${#names[@]})) workers
     for name in "${names[@]}"; do
+        workers=1
+        if [ "$spare" -gt 0 ] && [[ " ${slow_fuzz_targets[*]} " == *" $name "* ]]; then
+            workers=2
+            spare=$((spare - 1))
+        fi
         if [ "$running" -ge "$jobs" ]; then
             wait -n || true
             running=$((running - 1))
         fi
-        fuzz_one "$dir" "$name" "$seconds" &
+        fuzz_one "$dir" "$name" "$seconds" "$workers" &
         running=$((running + 1))
     done
     wait
@@ -113,19 +133,20 @@ fuzz_targets() {
     for name in "${names[@]}"; do
         work="$dir/runs/$name"
         read -r status elapsed <"$work/result"
-        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
-        added=$(sed -n 's/^stat::new_units_added: *//p' "$work/log")
-        edges=$(grep -o ' cov: [0-9]*' "$work/log" | tail -n 1 | tr -dc '0-9' || true)
+        workers=$(find "$work" -maxdepth 1 -name 'log*' | wc -l)
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work"/log* | awk '{n += $1} END {print n}')
+        added=$(sed -n 's/^stat::new_units_added: *//p' "$work"/log* | awk '{n += $1} END {print n}')
+        edges=$(grep -ho ' cov: [0-9]*' "$work"/log* | tr -dc '0-9\n' | sort -n | tail -n 1 || true)
         corpus=$(find "$dir/corpus/$name" -type f | wc -l)
         crashes=$(find "$work" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
         if [ "$status" -ne 0 ] && [ "$crashes" -eq 0 ]; then
             crashes=1    # ended badly without leaving an input
         fi
         rate=$(( ${runs:-0} / (elapsed > 0 ? elapsed : 1) ))
-        printf 'fuzz %-12s %10s executions in %4s s (%7s/s), %5s new coverage units (%s edges), corpus %s, %s crashes\n' \
-            "$name" "${runs:-?}" "$elapsed" "$rate" "${added:-?}" "${edges:-?}" "$corpus" "$crashes"
+        printf 'fuzz %-12s %10s executions in %4s s (%7s/s, %s workers), %5s new coverage units (%s edges), corpus %s, %s crashes\n' \
+            "$name" "${runs:-?}" "$elapsed" "$rate" "$workers" "${added:-?}" "${edges:-?}" "$corpus" "$crashes"
         if [ "$crashes" -ne 0 ]; then
-            tail -n 40 "$work/log"
+            tail -n 40 "$work"/log*
             echo "fuzz $name: the log and the crashing input are in $work"
             failed=1
         fi
