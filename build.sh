@@ -70,7 +70,7 @@ fuzz_one() {
         asan="quarantine_size_mb=16:"
         ;;
     # A key card the game writes is some 25 bytes; 256 leaves room for any damage.
-    # The reader's own limits are the records target's, at 4096. The import's cost
+    # The reader's own limits are the database target's, at 4096. The import's cost
     # hardly depends on the bytes, so inputs are mutated in proportion to their speed.
     keycard) extra=(-max_len=256 -entropic_scale_per_exec_time=1) ;;
     # An input that makes every change in turn costs several saves: mutated less
