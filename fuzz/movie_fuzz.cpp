@@ -13,6 +13,35 @@
 #include <cstdint>
 #include <cstdio>
 
+// The QuickTime demuxer spells out the type of every atom it reads for a trace
+// line that is never printed, one formatted print per character: a fifth of a
+// refused file's reading. The same text here, built directly; it stands in for
+// the library's own in this program only, and adds no coverage of its own.
+extern "C" __attribute__((no_sanitize("coverage"))) char* av_fourcc_make_string(char* buf, std::uint32_t fourcc)
+{
+    char* out = buf;
+    for (int i = 0; i < 4; ++i, fourcc >>= 8) {
+        const unsigned c = fourcc & 0xFFu;
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == ' ' ||
+            c == '-' || c == '_') {
+            *out++ = static_cast<char>(c);
+            continue;
+        }
+        // "[n]", as the library writes a byte that is not a letter, a digit or one of ". -_".
+        *out++ = '[';
+        if (c >= 100) {
+            *out++ = static_cast<char>('0' + c / 100);
+        }
+        if (c >= 10) {
+            *out++ = static_cast<char>('0' + c / 10 % 10);
+        }
+        *out++ = static_cast<char>('0' + c % 10);
+        *out++ = ']';
+    }
+    *out = '\0';
+    return buf;
+}
+
 namespace {
 
 plat::headless::Backend& backend()

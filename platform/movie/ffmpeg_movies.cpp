@@ -523,15 +523,16 @@ public:
         const auto n = static_cast<std::size_t>(count);
         switch (bytes_) {
         case 2: {
-            // The channels in locals: the loop calls nothing.
+            // The channels in locals: the loop calls nothing. It runs to an end
+            // pointer, a comparison the fuzzing build does not report at each pixel.
             const Channel r = channels_[0];
             const Channel g = channels_[1];
             const Channel b = channels_[2];
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t c = colours[i];
+            for (const std::uint32_t* const end = colours + n; colours != end; ++colours, out += 2) {
+                const std::uint32_t c = *colours;
                 const std::uint32_t native = part(r, c) | part(g, c) | part(b, c);
-                out[2 * i] = static_cast<std::uint8_t>(native);
-                out[2 * i + 1] = static_cast<std::uint8_t>(native >> 8);
+                out[0] = static_cast<std::uint8_t>(native);
+                out[1] = static_cast<std::uint8_t>(native >> 8);
             }
             return;
         }
