@@ -64,9 +64,11 @@ fuzz_one() {
     # A quarantine of 16 MB still holds what dozens of executions free, so that a
     # use after free within one is caught; the default 256 MB, which this target
     # fills in seconds, costs only memory and cache misses (a fifth of its rate).
+    # Allocation stacks of two frames are taken without unwinding: the libraries
+    # allocate thousands of blocks per file, and the unwinding cost a tenth of the rate.
     movie)
         extra=(-rss_limit_mb=1024 -malloc_limit_mb=256 -entropic_scale_per_exec_time=1)
-        asan="quarantine_size_mb=16:"
+        asan="quarantine_size_mb=16:malloc_context_size=2:"
         ;;
     # A key card the game writes is some 25 bytes; 1024 leaves room for any damage.
     keycard) extra=(-max_len=1024) ;;
