@@ -65,7 +65,7 @@ fuzz_one() {
     # use after free within one is caught; the default 256 MB, which this target
     # fills in seconds, costs only memory and cache misses (a fifth of its rate).
     # Allocation stacks of two frames are taken without unwinding: the libraries
-    # allocate thousands of blocks per file, and the unwinding cost a tenth of the rate.
+    # allocate thousands of blocks per file, and unwinding them took a twentieth.
     movie)
         extra=(-rss_limit_mb=1024 -malloc_limit_mb=256 -entropic_scale_per_exec_time=1)
         asan="quarantine_size_mb=16:malloc_context_size=2:"

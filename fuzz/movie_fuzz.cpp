@@ -19,9 +19,9 @@
 #include <vector>
 
 // The QuickTime demuxer spells out the type of every atom it reads for a trace
-// line that is never printed, one formatted print per character: a fifth of a
-// refused file's reading. The same text here, built directly; it stands in for
-// the library's own in this program only, and adds no coverage of its own.
+// line that is never printed, one formatted print per character: some 6 % of the
+// target's time. The same text here, built directly; it stands in for the
+// library's own in this program only, and adds no coverage of its own.
 extern "C" __attribute__((no_sanitize("coverage"))) char* av_fourcc_make_string(char* buf, std::uint32_t fourcc)
 {
     char* out = buf;
@@ -51,7 +51,7 @@ namespace {
 
 // The input of the run as the only file there is, read in place: a file system of
 // the player's own, as the game's on disk is, without the copies a file in memory
-// costs at every write and open (a twentieth of a refused file's run).
+// costs at every write and open (some 4 % of the target's time).
 class InputFiles final : public plat::FileSystem {
 public:
     void set(const std::uint8_t* data, std::size_t size)
