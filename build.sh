@@ -65,9 +65,11 @@ fuzz_one() {
     # A quarantine of 16 MB still holds what dozens of executions free, so that a
     # use after free within one is caught; the default 256 MB, which this target
     # fills in seconds, costs only memory and cache misses (a fifth of its rate).
+    # Allocation stacks of two frames are taken without unwinding: the libraries
+    # allocate thousands of blocks per file, and unwinding them took a twentieth.
     movie)
         extra=(-rss_limit_mb=1024 -malloc_limit_mb=256 -entropic_scale_per_exec_time=1)
-        asan="quarantine_size_mb=16:"
+        asan="quarantine_size_mb=16:malloc_context_size=2:"
         ;;
     # A key card the game writes is some 25 bytes; 256 leaves room for any damage.
     # The reader's own limits are the database target's, at 4096. The import's cost

@@ -175,13 +175,34 @@ struct FreeResampler {
 struct FreeScaler {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
-template <typename Context, typename Free> std::unique_ptr<Context, Free>& kept()
+std::unique_ptr<SwrContext, FreeResampler>& keptResampler()
 {
-    static std::unique_ptr<Context, Free> context;
+    static std::unique_ptr<SwrContext, FreeResampler> context;
     return context;
 }
-std::unique_ptr<SwrContext, FreeResampler>& keptResampler() { return kept<SwrContext, FreeResampler>(); }
-std::unique_ptr<SwsContext, FreeScaler>& keptScaler() { return kept<SwsContext, FreeScaler>(); }
+
+// What a scaler is set up for: the frame's size and format, the target's size.
+struct ScaleSource {
+    int width = 0;
+    int height = 0;
+    int format = -1;
+    int targetWidth = 0;
+    int targetHeight = 0;
+    bool operator==(const ScaleSource&) const = default;
+};
+
+// The scaler is kept with what it was asked for: the library's own cache compares
+// what its set-up made of the request (a full-range format becomes its plain one,
+// some sizes change the flags), so that it would set up anew every time.
+struct KeptScaler {
+    std::unique_ptr<SwsContext, FreeScaler> context;
+    ScaleSource source;
+};
+KeptScaler& keptScaler()
+{
+    static KeptScaler kept;
+    return kept;
+}
 
 // A movie's references to other files are not followed.
 int refuseNestedFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
@@ -502,15 +523,16 @@ public:
         const auto n = static_cast<std::size_t>(count);
         switch (bytes_) {
         case 2: {
-            // The channels in locals: the loop calls nothing.
+            // The channels in locals: the loop calls nothing. It runs to an end
+            // pointer, a comparison the fuzzing build does not report at each pixel.
             const Channel r = channels_[0];
             const Channel g = channels_[1];
             const Channel b = channels_[2];
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t c = colours[i];
+            for (const std::uint32_t* const end = colours + n; colours != end; ++colours, out += 2) {
+                const std::uint32_t c = *colours;
                 const std::uint32_t native = part(r, c) | part(g, c) | part(b, c);
-                out[2 * i] = static_cast<std::uint8_t>(native);
-                out[2 * i + 1] = static_cast<std::uint8_t>(native >> 8);
+                out[0] = static_cast<std::uint8_t>(native);
+                out[1] = static_cast<std::uint8_t>(native >> 8);
             }
             return;
         }
@@ -590,7 +612,9 @@ public:
         av_frame_free(&next_);
         av_frame_free(&shown_);
         if (scaler_ != nullptr) {
-            keptScaler().reset(scaler_);
+            KeptScaler& kept = keptScaler();
+            kept.context.reset(scaler_);
+            kept.source = source_;
         }
     }
 
@@ -925,7 +949,7 @@ private:
     // The scaler from the frame's size and format to its place on a target of that size.
     bool prepareScaler(const AVFrame& frame, int width, int height)
     {
-        const Source source{frame.width, frame.height, frame.format, width, height};
+        const ScaleSource source{frame.width, frame.height, frame.format, width, height};
         if (scaler_ != nullptr && source == source_) {
             return true;
         }
@@ -945,11 +969,17 @@ private:
         const std::size_t pixels = static_cast<std::size_t>(placed_.width) * static_cast<std::size_t>(placed_.height);
         scaled_.assign(pixels + scaleSlack, 0);
         if (scaler_ == nullptr) {
-            scaler_ = keptScaler().release();
+            KeptScaler& kept = keptScaler();
+            if (kept.context != nullptr && kept.source == source) {
+                scaler_ = kept.context.release();
+                return true;
+            }
+            kept.context.reset();
         }
-        scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-                                       placed_.width, placed_.height, AV_PIX_FMT_BGRA, scaleFlags, nullptr, nullptr,
-                                       nullptr);
+        // A scaler for other pictures goes.
+        sws_freeContext(scaler_);
+        scaler_ = sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), placed_.width,
+                                 placed_.height, AV_PIX_FMT_BGRA, scaleFlags, nullptr, nullptr, nullptr);
         if (scaler_ == nullptr && !scalerReported_) {
             scalerReported_ = true;
             debugLine("Movie " + path_ + ": its pictures (" + std::to_string(frame.width) + "x" +
@@ -959,14 +989,6 @@ private:
         return scaler_ != nullptr;
     }
 
-    struct Source {
-        int width = 0;
-        int height = 0;
-        int format = -1;
-        int targetWidth = 0;
-        int targetHeight = 0;
-        bool operator==(const Source&) const = default;
-    };
     struct Placement {
         int x = 0;
         int y = 0;
@@ -1003,7 +1025,7 @@ private:
 
     // Drawing.
     SwsContext* scaler_ = nullptr;
-    Source source_;
+    ScaleSource source_;
     Placement placed_;
     std::vector<std::uint32_t> scaled_;
     bool scalerReported_ = false;
