@@ -99,7 +99,7 @@ fuzz_one() {
 
 # The targets that run slowest, slowest first: each gets a second worker while
 # there are more cores than targets.
-slow_fuzz_targets=(keycard movie profile)
+slow_fuzz_targets=(keycard movie profile database)
 
 # Builds the fuzz targets with clang in $ZIB_FUZZ_DIR (default build-fuzz), runs
 # each on its seed corpus (fuzz/corpus/NAME) for the given seconds, as many at
