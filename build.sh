@@ -97,9 +97,9 @@ fuzz_one() {
     echo "$status $((SECONDS - start))" >"$work/result"
 }
 
-# The targets that run slowest, slowest first: each gets a second worker while
-# there are more cores than targets.
-slow_fuzz_targets=(keycard movie profile database)
+# The targets that run slowest, slowest first: the cores left over when every
+# target has one go to them as more workers, one each in turn.
+slow_fuzz_targets=(movie database profile keycard)
 
 # Builds the fuzz targets with clang in $ZIB_FUZZ_DIR (default build-fuzz), runs
 # each on its seed corpus (fuzz/corpus/NAME) for the given seconds, as many at
@@ -116,13 +116,18 @@ fuzz_targets() {
     for name in fuzz/corpus/*/; do
         names+=("$(basename "$name")")
     done
-    local spare=$((jobs - ${#names[@]})) workers
+    local spare=$((jobs - ${#names[@]})) workers slow
+    local -A extra_workers=()
+    while [ "$spare" -gt 0 ] && [ ${#slow_fuzz_targets[@]} -gt 0 ]; do
+        for slow in "${slow_fuzz_targets[@]}"; do
+            if [ "$spare" -gt 0 ]; then
+                extra_workers[$slow]=$((${extra_workers[$slow]:-0} + 1))
+                spare=$((spare - 1))
+            fi
+        done
+    done
     for name in "${names[@]}"; do
-        workers=1
-        if [ "$spare" -gt 0 ] && [[ " ${slow_fuzz_targets[*]} " == *" $name "* ]]; then
-            workers=2
-            spare=$((spare - 1))
-        fi
+        workers=$((1 + ${extra_workers[$name]:-0}))
         if [ "$running" -ge "$jobs" ]; then
             wait -n || true
             running=$((running - 1))
