@@ -84,9 +84,9 @@ fuzz_one() {
     ras|wv6|bitmap) extra=() ;;
     esac
     local start=$SECONDS status=0 worker pids=() pid
+    # Allocation stacks of four frames: the full 30 are unwound at every malloc and
+    # cost a third of a run; a finding is reproduced with full stacks from its input.
     for ((worker = 1; worker <= workers; worker++)); do
-        # Allocation stacks of four frames: the full 30 are unwound at every malloc and
-        # cost a third of a run; a finding is reproduced with full stacks from its input.
         (cd "$work" && ASAN_OPTIONS="malloc_context_size=4:$asan${ASAN_OPTIONS:-}" exec "$dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
             "${extra[@]}" -artifact_prefix="$work/" "$dir/corpus/$name" "$seeds") >"$work/log$worker" 2>&1 &
         pids+=($!)
